@@ -1,0 +1,25 @@
+#include "agent.h"
+
+#include <algorithm>
+
+// A node far off the plate (a click can place one anywhere) must not overflow
+// its bounding box; the canvas clips it away anyway.
+static int32_t Clamp32(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+void TAgent::Draw(TCanvas& Surface)
+{
+    switch (Kind) {
+    case nkNormal: SetColor(clRed); SetRadius(3); break;
+    case nkStart: SetColor(clBlue); SetRadius(5); break;
+    case nkGoal: SetColor(clLime); SetRadius(5); break;
+    default: break; // an unknown kind keeps the looks it has
+    }
+    TBaseShape::Draw(Surface);
+    Surface.Pen.Color = clGreen;
+    Surface.Pen.Style = TPenStyle::psSolid;
+    Surface.Ellipse(Clamp32(int64_t(X) - Radius), Clamp32(int64_t(Y) - Radius), Clamp32(int64_t(X) + Radius),
+                    Clamp32(int64_t(Y) + Radius));
+}

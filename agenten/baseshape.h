@@ -1,0 +1,67 @@
+// A node of the plate: position, velocity, kind and looks, its neighbours in
+// the proximity graph, and the bookkeeping of the path search.
+#pragma once
+
+#include "../platform/canvas.h"
+
+#include <cstdint>
+#include <vector>
+
+class TNodeList;
+
+enum : int32_t { nkNormal = 0, nkStart = 1, nkGoal = 2 };
+
+class TBaseShape {
+public:
+    TBaseShape() = default;
+    TBaseShape(const TBaseShape&) = delete;
+    TBaseShape& operator=(const TBaseShape&) = delete;
+    virtual ~TBaseShape() = default;
+
+    // Search state, written by the path search alone.
+    int32_t F = 0;                 // G + H
+    int32_t G = 0;                 // cost of the best route found from the start, pixels
+    int32_t H = 0;                 // rounded straight-line distance to the goal, pixels
+    TBaseShape* Parent = nullptr;  // node this one was reached from; never owned
+    bool Closed = false;           // expanded in the current search
+    bool InOpenList = false;       // stands in the open list (spares a scan of it)
+
+    std::vector<int32_t> Neighbors; // positions in the node list within AttachDist, ascending
+
+    int32_t X = 0;          // pixels of the plate image from its left edge
+    int32_t Y = 0;          // pixels from the top edge, growing downwards
+    int32_t Radius = 0;     // drawing radius, pixels
+    double VX = 0.0;        // pixels per frame
+    double VY = 0.0;        // pixels per frame
+    TColor Color = clBlack; // fill colour, set from Kind when drawn
+    int32_t Kind = nkNormal;
+    int32_t AttachDist = 0;  // nodes nearer than this are neighbours, pixels
+    int32_t RepelDist = 0;   // pushed away below AttachDist - RepelDist, pixels
+    double NearestDist = 0.0; // rounded distance to the nearest node, 1000 when none is nearer
+    int32_t NearestIndex = 0; // its position in the node list
+
+    void SetX(int32_t v) { X = v; }
+    void SetY(int32_t v) { Y = v; }
+    void SetRadius(int32_t v) { Radius = v; }
+    void SetVX(double v) { VX = v; }
+    void SetVY(double v) { VY = v; }
+    void SetColor(TColor v) { Color = v; }
+    void SetKind(int32_t v) { Kind = v; }
+    void SetAttachDist(int32_t v) { AttachDist = v; }
+    void SetRepelDist(int32_t v) { RepelDist = v; }
+    void SetNearestDist(double v) { NearestDist = v; }
+    void SetNearestIndex(int32_t v) { NearestIndex = v; }
+
+    // Rounded distance from the node to (x, y).
+    int32_t DistanceTo(int32_t x, int32_t y) const;
+
+    // Base drawing only prepares the canvas: brush := Color, pen width := 1.
+    virtual void Draw(TCanvas& Surface);
+
+    // Rebuilds Neighbors and the nearest node from NodeList, where this node
+    // stands at OwnIndex, and stops or pushes the node if it has neighbours.
+    void NeigborCheck(const TNodeList& NodeList, int32_t OwnIndex);
+    // Sets the velocity of a node with neighbours: stop, or move away from the
+    // nearest node with a random jitter (two draws per neighbour).
+    void AttachOrRepel(const TNodeList& NodeList);
+};

@@ -1,0 +1,429 @@
+#include "moveplate.h"
+
+#include "../agenten/agent.h"
+#include "../platform/rtl.h"
+
+#include <QMouseEvent>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+QColor ToQColor(TColor c)
+{
+    return QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF));
+}
+
+TColor FromQColor(const QColor& c)
+{
+    return (TColor(c.red()) << 16) | (TColor(c.green()) << 8) | TColor(c.blue());
+}
+
+// The designed fonts: Tahoma at a character height of 10 pixels for the
+// window, 11 for labels and group boxes. A sans-serif stands in where Tahoma
+// is missing.
+QFont DesignFont(int pixels)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(pixels);
+    return font;
+}
+
+// Captions and colours that do not change cost nothing, not even a repaint.
+void SetCaption(QLabel* label, const std::string& text)
+{
+    const QString caption = QString::fromStdString(text);
+    if (label->text() == caption)
+        return;
+    label->setText(caption);
+    label->adjustSize(); // labels size themselves to their text
+}
+
+void SetFontColor(QWidget* widget, TColor color)
+{
+    if (FromQColor(widget->palette().color(QPalette::WindowText)) == color)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(color));
+    widget->setPalette(palette);
+}
+
+QLabel* MakeLabel(QWidget* parent, int left, int top, const char* caption, TColor color)
+{
+    auto* label = new QLabel(QString::fromUtf8(caption), parent);
+    label->setFont(DesignFont(11));
+    label->move(left, top);
+    label->adjustSize();
+    SetFontColor(label, color);
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, int left, int top, int width, int height, const char* caption)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setGeometry(left, top, width, height);
+    return button;
+}
+
+QScrollBar* MakeScrollBar(QWidget* parent, int left, int top, int min, int max, int position, int largeChange)
+{
+    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    bar->setGeometry(left, top, 97, 15);
+    bar->setRange(min, max);
+    bar->setSingleStep(1);
+    bar->setPageStep(largeChange);
+    bar->setValue(position);
+    return bar;
+}
+
+QGroupBox* MakeGroupBox(QWidget* parent, int left, int top, int width, int height, const char* caption,
+                        TColor color)
+{
+    auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
+    box->setGeometry(left, top, width, height);
+    box->setFont(DesignFont(11));
+    SetFontColor(box, color);
+    return box;
+}
+
+// The desktop's window colour, which the designed captions of the group boxes use.
+constexpr TColor clWindow = clWhite;
+constexpr TColor clWindowText = clBlack;
+
+double Ms(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+} // namespace
+
+TMovePlate::TMovePlate(QWidget* parent)
+    : QWidget(parent)
+{
+    CreateComponents();
+    FormCreate(this);
+    BindEvents(); // loading the designed values runs no change handler
+}
+
+TMovePlate::~TMovePlate()
+{
+    FormDestroy(this);
+}
+
+void TMovePlate::CreateComponents()
+{
+    setObjectName(QStringLiteral("MovePlate"));
+    setWindowTitle(QStringLiteral("A* in Graph"));
+    setFont(DesignFont(10));
+    setAutoFillBackground(true);
+    SetColor(clSilver);
+    // Outer size 800 x 623 with a usual frame; nothing is anchored, so a
+    // resize moves and stretches nothing.
+    resize(792, 584);
+    move(0, 0);
+
+    Label1 = MakeLabel(this, 6, 480, "Anzahl Knotenpunkte:", clWhite);
+    Label2 = MakeLabel(this, 116, 480, "0000", clWhite);
+    Label3 = MakeLabel(this, 434, 485, "MausRadius:", clWhite);
+    Label_Radius = MakeLabel(this, 500, 485, "____", clWhite);
+    Lbl_Pfad = MakeLabel(this, 260, 485, "kein Pfad möglich!", clRed);
+    ScrollBar1 = MakeScrollBar(this, 538, 481, 0, 200, 0, 1);
+    Button_Delete = MakeButton(this, 6, 552, 68, 28, "Delete 10 Pts");
+    Button2 = MakeButton(this, 356, 481, 67, 20, "Attract/Repel");
+    Button_Create = MakeButton(this, 152, 479, 68, 20, "Create Nodes");
+    ButtonPause = MakeButton(this, 6, 515, 68, 26, "Pause");
+    GroupBox1 = MakeGroupBox(this, 6, 0, 779, 469, "", clWindowText);
+    ImagePaint = new TImage(GroupBox1);
+    ImagePaint->setGeometry(7, 11, 770, 451);
+    Edi_NrRed = new QLineEdit(QStringLiteral("40"), this);
+    Edi_NrRed->setGeometry(226, 479, 24, 20);
+    GroupBox2 = MakeGroupBox(this, 434, 510, 353, 73, "Einstellungen Graph:", clWindow);
+    Lbl_RepelDistRot = MakeLabel(GroupBox2, 138, 49, "____", clWhite);
+    Label15 = MakeLabel(GroupBox2, 63, 50, "RepelDist. Rot:", clWhite);
+    LabelDistRed = MakeLabel(GroupBox2, 138, 25, "____", clWhite);
+    Label7 = MakeLabel(GroupBox2, 51, 25, "Anlager Dist. Rot:", clWhite);
+    SB_RepelDistRot = MakeScrollBar(GroupBox2, 168, 46, 1, 50, 30, 1);
+    SB_RepelDistRot->setPageStep(8);
+    ScrollBar_DistRot = MakeScrollBar(GroupBox2, 168, 22, 5, 200, 115, 5);
+    GroupBox3 = MakeGroupBox(this, 84, 510, 341, 73, "Bedienung:", clWindow);
+    Label4 = MakeLabel(GroupBox3, 12, 36, "linke / rechte Maustaste : start- / zielNode bestimmen", clWindow);
+    Label5 = MakeLabel(GroupBox3, 12, 48, "mittlere Maustaste : einzelnen Node erstellen", clWindow);
+    Label6 = MakeLabel(GroupBox3, 12, 18, "zuerst mit 'Create Nodes' einen Graphen erstellen", clWindow);
+    ApplicationEvents1 = new TApplicationEvents(this);
+
+    // Tab order within the window, then within the settings box.
+    QWidget::setTabOrder(ScrollBar1, Button_Delete);
+    QWidget::setTabOrder(Button_Delete, Button2);
+    QWidget::setTabOrder(Button2, Button_Create);
+    QWidget::setTabOrder(Button_Create, ButtonPause);
+    QWidget::setTabOrder(ButtonPause, Edi_NrRed);
+    QWidget::setTabOrder(Edi_NrRed, SB_RepelDistRot);
+    QWidget::setTabOrder(SB_RepelDistRot, ScrollBar_DistRot);
+}
+
+void TMovePlate::BindEvents()
+{
+    const auto click = [this](QPushButton* button, void (TMovePlate::*handler)(QObject*)) {
+        connect(button, &QPushButton::clicked, this,
+                [this, button, handler] { Application.Dispatch([&] { (this->*handler)(button); }); });
+    };
+    click(Button_Create, &TMovePlate::Button_CreateClick);
+    click(Button_Delete, &TMovePlate::Button_DeleteClick);
+    click(ButtonPause, &TMovePlate::ButtonPauseClick);
+
+    const auto change = [this](QScrollBar* bar, void (TMovePlate::*handler)(QObject*)) {
+        connect(bar, &QScrollBar::valueChanged, this,
+                [this, bar, handler] { Application.Dispatch([&] { (this->*handler)(bar); }); });
+    };
+    change(ScrollBar1, &TMovePlate::ScrollBar1Change);
+    change(ScrollBar_DistRot, &TMovePlate::ScrollBar_DistRotChange);
+    change(SB_RepelDistRot, &TMovePlate::SB_RepelDistRotChange);
+
+    // Attract/Repel answers the release of any mouse button, and the keyboard not at all.
+    Button2->installEventFilter(this);
+
+    ImagePaint->OnMouseMove = [this](QObject* sender, TShiftState shift, int x, int y) {
+        ImagePaintMouseMove(sender, shift, x, y);
+    };
+    ImagePaint->OnMouseUp = [this](QObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+        ImagePaintMouseUp(sender, button, shift, x, y);
+    };
+    ApplicationEvents1->OnIdle = [this](QObject* sender, bool& done) { ApplicationEvents1Idle(sender, done); };
+}
+
+bool TMovePlate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Button2 && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        TMouseButton button;
+        switch (mouse->button()) {
+        case Qt::LeftButton: button = TMouseButton::mbLeft; break;
+        case Qt::RightButton: button = TMouseButton::mbRight; break;
+        case Qt::MiddleButton: button = TMouseButton::mbMiddle; break;
+        default: return false;
+        }
+        const QPoint p = mouse->position().toPoint();
+        Application.Dispatch(
+            [&] { Button2MouseUp(Button2, button, TShiftState(mouse->modifiers()), p.x(), p.y()); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+TColor TMovePlate::Color() const
+{
+    return FromQColor(palette().color(QPalette::Window));
+}
+
+void TMovePlate::SetColor(TColor color)
+{
+    if (Color() == color)
+        return;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, ToQColor(color));
+    setPalette(p);
+}
+
+TColor TMovePlate::FontColor(const QLabel* label)
+{
+    return FromQColor(label->palette().color(QPalette::WindowText));
+}
+
+void TMovePlate::FormCreate(QObject*)
+{
+    Paused = false;
+    OpenList.Clear();
+    PathList.Clear();
+    Nodes.Clear();
+    SetColor(clBlack);
+    // The wrap bounds follow the image as it lies now and never change.
+    MinX = ImagePaint->x() - 5;
+    MinY = ImagePaint->y() - 5;
+    MaxX = ImagePaint->width() - 5;
+    MaxY = ImagePaint->height() - 5;
+    MouseRadius = ScrollBar1->value();
+    SetCaption(Label_Radius, IntToStr(MouseRadius));
+    SetCaption(LabelDistRed, IntToStr(ScrollBar_DistRot->value()));
+    SetCaption(Lbl_RepelDistRot, IntToStr(SB_RepelDistRot->value()));
+    BackBuffer = std::make_unique<TBitmap>(ImagePaint->width(), ImagePaint->height());
+}
+
+void TMovePlate::FormDestroy(QObject*)
+{
+    DestroyNodes();
+}
+
+void TMovePlate::ApplicationEvents1Idle(QObject*, bool& Done)
+{
+    if (Paused) {
+        Done = true; // sleep until the next message
+        return;
+    }
+    Done = false; // the next frame follows as soon as no input is waiting
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point mark = start;
+    const auto lap = [&](double TFrameProfile::*phase) {
+        if (!Profile)
+            return;
+        const Clock::time_point now = Clock::now();
+        Profile->*phase += Ms(now - mark);
+        mark = now;
+    };
+
+    // Graph from the positions at the start of the frame.
+    RebuildGraph();
+    lap(&TFrameProfile::RebuildMs);
+    MoveNodes();
+    lap(&TFrameProfile::MoveMs);
+
+    // Search over the moved nodes.
+    PathFound = false;
+    if (Nodes.Count() > 1)
+        FindPath();
+    lap(&TFrameProfile::SearchMs);
+
+    // Compose the frame off the screen, then put it on the image in one copy.
+    DrawNodes(BackBuffer->Canvas());
+    DrawEdgesAndPath();
+    lap(&TFrameProfile::DrawMs);
+    ImagePaint->update();
+    BitBlt(ImagePaint->Canvas(), 0, 0, BackBuffer->Width(), BackBuffer->Height(), BackBuffer->Canvas(), 0, 0);
+    lap(&TFrameProfile::PresentMs);
+
+    if (Profile) {
+        ++Profile->Frames;
+        Profile->TotalMs += Ms(Clock::now() - start);
+    }
+}
+
+void TMovePlate::DrawEdgesAndPath()
+{
+    DrawEdges();
+    if (PathFound) {
+        SetFontColor(Lbl_Pfad, clGreen);
+        SetCaption(Lbl_Pfad, "Pfad erstellt");
+        DrawPath();
+    } else {
+        SetFontColor(Lbl_Pfad, clRed);
+        SetCaption(Lbl_Pfad, "kein Pfad möglich!");
+    }
+}
+
+void TMovePlate::AddNode(int32_t x, int32_t y)
+{
+    TPlate::AddNode(x, y, ScrollBar_DistRot->value(), SB_RepelDistRot->value());
+}
+
+void TMovePlate::ShowNodeCount()
+{
+    SetCaption(Label2, IntToStr(Nodes.Count()));
+}
+
+void TMovePlate::Button_CreateClick(QObject*)
+{
+    const std::string text = Edi_NrRed->text().toStdString();
+    const int32_t n = StrToInt(text);
+    if (n > 0 && int64_t(Nodes.Count()) + n > MaxNodes)
+        throw std::runtime_error("'" + text + "' ist zu groß: höchstens " + IntToStr(MaxNodes) + " Knoten.");
+
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t y = RandomInt(ImagePaint->height()); // height first: four draws per node, y x VX VY
+        const int32_t x = RandomInt(ImagePaint->width());
+        AddNode(x, y);
+    }
+    // The picture shows the kinds as they were; the next frame shows the new ends.
+    DrawNodes(ImagePaint->Canvas());
+    ShowNodeCount();
+    if (Nodes.Count() > 0) {
+        StartNode = Nodes.First();
+        GoalNode = Nodes.Last();
+        StartNode->SetKind(nkStart);
+        GoalNode->SetKind(nkGoal);
+    }
+}
+
+void TMovePlate::Button_DeleteClick(QObject*)
+{
+    if (Nodes.Count() >= 10)
+        DropLastNodes(10);
+    ShowNodeCount();
+}
+
+void TMovePlate::ButtonPauseClick(QObject*)
+{
+    // Flag and colour flip independently: a mouse move resumes without the colour.
+    Paused = !Paused;
+    SetColor(Color() == clRed ? clBlack : clRed);
+}
+
+void TMovePlate::Button2MouseUp(QObject*, TMouseButton, TShiftState, int, int)
+{
+    MouseSign = -MouseSign;
+}
+
+void TMovePlate::ImagePaintMouseMove(QObject*, TShiftState, int X, int Y)
+{
+    Paused = false;
+    MouseX = X;
+    MouseY = Y;
+}
+
+void TMovePlate::ImagePaintMouseUp(QObject*, TMouseButton Button, TShiftState, int X, int Y)
+{
+    if (Button == TMouseButton::mbMiddle) {
+        if (Nodes.Count() >= MaxNodes)
+            return;
+        AddNode(X, Y);
+        DrawNodes(ImagePaint->Canvas());
+        ShowNodeCount();
+        return;
+    }
+
+    // Nearest node to the click; the earlier node wins a tie.
+    TBaseShape* chosen = nullptr;
+    int32_t best = 10000;
+    for (TBaseShape* node : Nodes) {
+        const int32_t d = node->DistanceTo(X, Y);
+        if (d < best) {
+            best = d;
+            chosen = node;
+        }
+    }
+    if (!chosen || Nodes.Count() < 2)
+        return;
+
+    if (Button == TMouseButton::mbLeft) {
+        StartNode = chosen;
+        StartNode->SetKind(nkStart);
+    } else {
+        GoalNode = chosen;
+        GoalNode->SetKind(nkGoal);
+    }
+}
+
+void TMovePlate::ScrollBar1Change(QObject*)
+{
+    MouseRadius = ScrollBar1->value();
+    SetCaption(Label_Radius, IntToStr(MouseRadius));
+}
+
+void TMovePlate::ScrollBar_DistRotChange(QObject*)
+{
+    // Every node, also one at rest, gets a new random velocity: two draws each.
+    for (TBaseShape* node : Nodes) {
+        node->SetAttachDist(ScrollBar_DistRot->value());
+        node->SetVX(RandomInt(3) - 1);
+        node->SetVY(RandomInt(3) - 1);
+    }
+    SetCaption(LabelDistRed, IntToStr(ScrollBar_DistRot->value()));
+}
+
+void TMovePlate::SB_RepelDistRotChange(QObject*)
+{
+    SetCaption(Lbl_RepelDistRot, IntToStr(SB_RepelDistRot->value()));
+    for (TBaseShape* node : Nodes)
+        node->SetRepelDist(SB_RepelDistRot->value());
+}

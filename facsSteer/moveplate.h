@@ -1,0 +1,95 @@
+// The main window: the plate image with its controls, the frame step that the
+// idle notification drives, and the user's commands. Every handler is a plain
+// method, reached from its Qt event and callable from a test or the replay
+// driver alike.
+#pragma once
+
+#include "../platform/application.h"
+#include "../platform/controls.h"
+#include "../platform/image.h"
+#include "plate.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWidget>
+
+#include <string>
+
+// Wall time spent in each phase of the frame step, summed over frames.
+struct TFrameProfile {
+    int64_t Frames = 0;
+    double RebuildMs = 0, MoveMs = 0, SearchMs = 0, DrawMs = 0, PresentMs = 0, TotalMs = 0;
+};
+
+class TMovePlate : public QWidget, public TPlate {
+public:
+    explicit TMovePlate(QWidget* parent = nullptr);
+    ~TMovePlate() override;
+
+    // Components, in the order they are made.
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label_Radius;
+    QLabel* Lbl_Pfad;
+    QScrollBar* ScrollBar1;
+    QPushButton* Button_Delete;
+    QPushButton* Button2;
+    QPushButton* Button_Create;
+    QPushButton* ButtonPause;
+    QGroupBox* GroupBox1;
+    TImage* ImagePaint;
+    QLineEdit* Edi_NrRed;
+    QGroupBox* GroupBox2;
+    QLabel* Lbl_RepelDistRot;
+    QLabel* Label15;
+    QLabel* LabelDistRed;
+    QLabel* Label7;
+    QScrollBar* SB_RepelDistRot;
+    QScrollBar* ScrollBar_DistRot;
+    QGroupBox* GroupBox3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    TApplicationEvents* ApplicationEvents1;
+
+    // Background colour of the window: black, or red while Pause made it so.
+    TColor Color() const;
+    void SetColor(TColor color);
+
+    // When set, the frame step adds the wall time of its phases here.
+    TFrameProfile* Profile = nullptr;
+
+    void FormCreate(QObject* Sender);
+    void FormDestroy(QObject* Sender);
+
+    // The frame step.
+    void ApplicationEvents1Idle(QObject* Sender, bool& Done);
+    void DrawEdgesAndPath();
+
+    // Commands.
+    void AddNode(int32_t x, int32_t y);
+    void Button_CreateClick(QObject* Sender);
+    void Button_DeleteClick(QObject* Sender);
+    void ButtonPauseClick(QObject* Sender);
+    void Button2MouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ImagePaintMouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
+    void ImagePaintMouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ScrollBar1Change(QObject* Sender);
+    void ScrollBar_DistRotChange(QObject* Sender);
+    void SB_RepelDistRotChange(QObject* Sender);
+
+    // A label's text colour, as the window shows it.
+    static TColor FontColor(const QLabel* label);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateComponents();
+    void BindEvents();
+    void ShowNodeCount();
+};

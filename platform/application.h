@@ -1,0 +1,76 @@
+// The program's message loop as the plate sees it: one place where errors
+// escaping a handler end up, and the idle notification that drives frames.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TApplicationEvents;
+
+class TApplication {
+public:
+    // Captions the error box. Empty means the program's file name.
+    std::string Title;
+
+    // Where an error that escaped a handler goes. Empty shows the error box;
+    // the headless driver and the tests put their own sink here.
+    std::function<void(const std::string& text)> OnError;
+
+    // Runs one handler as the loop would: an exception ends it, its message is
+    // reported, and the loop carries on. Afterwards the idle components get
+    // their next turn, as after any message.
+    template <class Handler>
+    void Dispatch(Handler&& handler)
+    {
+        try {
+            handler();
+        } catch (const std::exception& e) {
+            HandleException(e.what());
+        }
+        WakeIdle();
+    }
+
+    // The text the box shows: the message, plus a full stop when its last
+    // character sorts after '.'.
+    static std::string ErrorText(const std::string& message);
+    void HandleException(const std::string& message);
+
+    // True while a modal box of ours is open; no idle turn runs then.
+    bool InModalLoop() const { return modalDepth_ > 0; }
+
+    void WakeIdle();
+    void Register(TApplicationEvents* events);
+    void Unregister(TApplicationEvents* events);
+
+private:
+    int modalDepth_ = 0;
+    std::vector<TApplicationEvents*> events_;
+};
+
+extern TApplication Application;
+
+// The application-events component: raises OnIdle whenever the loop has no
+// input waiting. Done comes in as true; a handler that leaves it false is
+// called again as soon as the input that has arrived meanwhile is handled,
+// one that leaves it true lets the loop sleep until the next message.
+class TApplicationEvents : public QObject {
+public:
+    explicit TApplicationEvents(QObject* owner);
+    ~TApplicationEvents() override;
+
+    std::function<void(QObject* Sender, bool& Done)> OnIdle;
+
+    // One idle turn, as the loop runs it; returns the handler's Done.
+    bool Idle();
+    // Asks for an idle turn once the waiting input is handled.
+    void Wake();
+
+private:
+    // A zero-interval timer fires only after all waiting window-system input
+    // has been delivered, which is exactly when the loop would go idle.
+    QTimer timer_;
+};

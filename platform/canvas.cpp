@@ -1,0 +1,204 @@
+#include "canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+static inline uint32_t Opaque(TColor c) { return 0xFF000000u | (c & 0xFFFFFFu); }
+
+TCanvas::TCanvas(uint32_t* bits, int width, int height, int stride)
+    : bits_(bits), width_(width), height_(height), stride_(stride)
+{
+}
+
+TColor TCanvas::Pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return clBlack;
+    return ScanLine(y)[x] & 0xFFFFFFu;
+}
+
+void TCanvas::FillSpan(int y, int64_t xa, int64_t xb, TColor color)
+{
+    // Inclusive span xa..xb on row y, clipped.
+    if (y < 0 || y >= height_)
+        return;
+    xa = std::max<int64_t>(xa, 0);
+    xb = std::min<int64_t>(xb, width_ - 1);
+    if (xa > xb)
+        return;
+    std::fill(ScanLine(y) + xa, ScanLine(y) + xb + 1, Opaque(color));
+}
+
+void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    int64_t l = std::min(x1, x2), r = std::max(x1, x2);
+    int64_t t = std::min(y1, y2), b = std::max(y1, y2);
+    if (l == r || t == b)
+        return;
+    const int64_t w = Pen.Style == TPenStyle::psClear ? 0 : std::max(Pen.Width, 1);
+    const int64_t rowFrom = std::max<int64_t>(t, 0), rowTo = std::min<int64_t>(b - 1, height_ - 1);
+    for (int64_t y = rowFrom; y <= rowTo; ++y) {
+        // The outline lies inside the rectangle, Pen.Width pixels deep.
+        const bool edgeRow = y < t + w || y >= b - w;
+        if (edgeRow) {
+            FillSpan(int(y), l, r - 1, Pen.Color);
+        } else {
+            FillSpan(int(y), l, std::min(l + w, r) - 1, Pen.Color);
+            FillSpan(int(y), l + w, r - w - 1, Brush.Color);
+            FillSpan(int(y), std::max(r - w, l + w), r - 1, Pen.Color);
+        }
+    }
+}
+
+// Half-width of an ellipse row: the x offsets from the centre that lie inside.
+static bool EllipseSpan(double a, double b, double dy, double& half)
+{
+    if (a <= 0 || b <= 0)
+        return false;
+    const double q = 1.0 - (dy * dy) / (b * b);
+    if (q < 0)
+        return false;
+    half = a * std::sqrt(q);
+    return true;
+}
+
+void TCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    int64_t l = std::min(x1, x2), r = std::max(x1, x2);
+    int64_t t = std::min(y1, y2), b = std::max(y1, y2);
+    if (l == r || t == b)
+        return;
+    // Pixel centres lie at +0.5; the ellipse spans the rectangle's pixels.
+    const double cx = (double(l) + double(r)) / 2.0, cy = (double(t) + double(b)) / 2.0;
+    const double a = (double(r) - double(l)) / 2.0, bb = (double(b) - double(t)) / 2.0;
+    const int w = Pen.Style == TPenStyle::psClear ? 0 : std::max(Pen.Width, 1);
+    const int64_t rowFrom = std::max<int64_t>(t, 0), rowTo = std::min<int64_t>(b - 1, height_ - 1);
+    for (int64_t y = rowFrom; y <= rowTo; ++y) {
+        const double dy = double(y) + 0.5 - cy;
+        double outer = 0;
+        if (!EllipseSpan(a, bb, dy, outer))
+            continue;
+        const int64_t ol = int64_t(std::ceil(cx - outer - 0.5)), orr = int64_t(std::floor(cx + outer - 0.5));
+        if (ol > orr)
+            continue;
+        double inner = 0;
+        // Rows whose pixels all touch the rim are outline; others have a brush span inside.
+        if (w > 0 && EllipseSpan(a - w, bb - w, dy, inner)) {
+            const int64_t il = int64_t(std::ceil(cx - inner - 0.5)), ir = int64_t(std::floor(cx + inner - 0.5));
+            if (il <= ir) {
+                FillSpan(int(y), ol, il - 1, Pen.Color);
+                FillSpan(int(y), il, ir, Brush.Color);
+                FillSpan(int(y), ir + 1, orr, Pen.Color);
+                continue;
+            }
+        }
+        FillSpan(int(y), ol, orr, w > 0 ? Pen.Color : Brush.Color);
+    }
+}
+
+void TCanvas::MoveTo(int32_t x, int32_t y)
+{
+    PenPos = {x, y};
+}
+
+void TCanvas::LineTo(int32_t x, int32_t y)
+{
+    if (Pen.Style != TPenStyle::psClear)
+        Line(PenPos.X, PenPos.Y, x, y, std::max(Pen.Width, 1), Pen.Color);
+    PenPos = {x, y};
+}
+
+// Integer line from (x0, y0) to (x1, y1), both ends included. The ends are put
+// in one canonical order first, so a line and its reverse cover the same
+// pixels. Only the part of the major axis that can reach the canvas is walked,
+// so far-away ends cost nothing. A thicker pen repeats the line shifted along
+// the minor axis.
+void TCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int thickness, TColor color)
+{
+    const uint32_t pixel = Opaque(color);
+    const bool xMajor = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
+    // Work in (u, v): u the major axis, v the minor one.
+    int64_t u0 = xMajor ? x0 : y0, v0 = xMajor ? y0 : x0;
+    int64_t u1 = xMajor ? x1 : y1, v1 = xMajor ? y1 : x1;
+    if (u0 > u1 || (u0 == u1 && v0 > v1)) {
+        std::swap(u0, u1);
+        std::swap(v0, v1);
+    }
+    const int64_t uSize = xMajor ? width_ : height_;
+    const int64_t vSize = xMajor ? height_ : width_;
+    const int64_t du = u1 - u0, dv = v1 - v0;
+
+    // The u range that lies on the canvas along the major axis, and, from the
+    // line's slope, the u range whose v can lie within -thickness .. vSize.
+    int64_t uFrom = std::max<int64_t>(u0, 0), uTo = std::min<int64_t>(u1, uSize - 1);
+    if (dv != 0 && du != 0) {
+        const double slope = double(du) / double(dv);
+        double ua = double(u0) + (double(-thickness) - 1.0 - double(v0)) * slope;
+        double ub = double(u0) + (double(vSize) + 1.0 - double(v0)) * slope;
+        if (ua > ub)
+            std::swap(ua, ub);
+        uFrom = std::max<int64_t>(uFrom, int64_t(std::max(std::floor(ua) - 1.0, -9.0e18)));
+        uTo = std::min<int64_t>(uTo, int64_t(std::min(std::ceil(ub) + 1.0, 9.0e18)));
+    }
+    if (uFrom > uTo)
+        return;
+
+    // v(u) = v0 + floor((2 (u - u0) dv + du) / (2 du)); keep quotient and
+    // remainder of that fraction as u steps.
+    int64_t v = v0;
+    int64_t rem = 0;
+    const int64_t den = 2 * du;
+    if (du > 0) {
+        const __int128 num = (__int128)2 * (uFrom - u0) * dv + du;
+        __int128 q = num / den, r = num % den;
+        if (r < 0) {
+            r += den;
+            q -= 1;
+        }
+        v = v0 + int64_t(q);
+        rem = int64_t(r);
+    }
+    for (int64_t u = uFrom; u <= uTo; ++u) {
+        for (int k = 0; k < thickness; ++k) {
+            const int64_t vv = v + k;
+            if (vv < 0 || vv >= vSize)
+                continue;
+            if (xMajor)
+                ScanLine(int(vv))[u] = pixel;
+            else
+                ScanLine(int(u))[vv] = pixel;
+        }
+        if (du > 0) {
+            rem += 2 * dv;
+            if (rem >= den) {
+                rem -= den;
+                ++v;
+            } else if (rem < 0) {
+                rem += den;
+                --v;
+            }
+        }
+    }
+}
+
+TBitmap::TBitmap(int width, int height)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      pixels_(size_t(width_) * size_t(height_), 0xFF000000u),
+      canvas_(pixels_.data(), width_, height_, width_)
+{
+}
+
+void BitBlt(TCanvas& dst, int x, int y, int w, int h, const TCanvas& src, int sx, int sy)
+{
+    // Clip against both canvases.
+    if (sx < 0) { x -= sx; w += sx; sx = 0; }
+    if (sy < 0) { y -= sy; h += sy; sy = 0; }
+    if (x < 0) { sx -= x; w += x; x = 0; }
+    if (y < 0) { sy -= y; h += y; y = 0; }
+    w = std::min({w, dst.Width() - x, src.Width() - sx});
+    h = std::min({h, dst.Height() - y, src.Height() - sy});
+    for (int row = 0; row < h; ++row)
+        std::memcpy(dst.ScanLine(y + row) + x, src.ScanLine(sy + row) + sx, size_t(std::max(w, 0)) * sizeof(uint32_t));
+}

@@ -1,0 +1,100 @@
+// Drawing surface of the plate: a pixel buffer with a pen, a brush and a
+// current point that stay in force until set again. No Qt here; the window
+// shows the buffer through a QImage view.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+using TColor = uint32_t; // 0xRRGGBB
+
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clSilver = 0xC0C0C0;
+constexpr TColor clRed = 0xFF0000;
+constexpr TColor clLime = 0x00FF00;
+constexpr TColor clGreen = 0x008000;
+constexpr TColor clBlue = 0x0000FF;
+constexpr TColor clMaroon = 0x800000;
+constexpr TColor clYellow = 0xFFFF00;
+
+enum class TPenStyle { psSolid, psClear };
+
+struct TPen {
+    TColor Color = clBlack;
+    TPenStyle Style = TPenStyle::psSolid;
+    int Width = 1;
+};
+
+struct TBrush {
+    TColor Color = clWhite;
+};
+
+struct TPoint {
+    int32_t X = 0;
+    int32_t Y = 0;
+};
+
+class TCanvas {
+public:
+    // Draws into width x height pixels of 0xFFRRGGBB, row after row, stride in pixels.
+    TCanvas(uint32_t* bits, int width, int height, int stride);
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    TPen Pen;
+    TBrush Brush;
+    TPoint PenPos; // the current point
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // Fills x1 <= x < x2, y1 <= y < y2 with the brush and outlines it with the pen.
+    void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    // The ellipse inscribed in the same rectangle, filled and outlined.
+    void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    void MoveTo(int32_t x, int32_t y);
+    // A line with the pen from the current point to (x, y), both ends included,
+    // which then becomes the current point.
+    void LineTo(int32_t x, int32_t y);
+
+    TColor Pixel(int x, int y) const; // clBlack outside the canvas
+    const uint32_t* ScanLine(int y) const { return bits_ + size_t(y) * stride_; }
+    uint32_t* ScanLine(int y) { return bits_ + size_t(y) * stride_; }
+
+private:
+    void FillSpan(int y, int64_t xa, int64_t xb, TColor color);
+    void Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int thickness, TColor color);
+
+    uint32_t* bits_;
+    int width_;
+    int height_;
+    int stride_;
+};
+
+// An off-screen bitmap that owns its pixels and its canvas. Not copyable:
+// a frame is one of these and it is large.
+class TBitmap {
+public:
+    TBitmap(int width, int height);
+    TBitmap(const TBitmap&) = delete;
+    TBitmap& operator=(const TBitmap&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    TCanvas& Canvas() { return canvas_; }
+    const TCanvas& Canvas() const { return canvas_; }
+    const uint32_t* Bits() const { return pixels_.data(); }
+    uint32_t* Bits() { return pixels_.data(); }
+
+private:
+    int width_;
+    int height_;
+    std::vector<uint32_t> pixels_;
+    TCanvas canvas_;
+};
+
+// Copies w x h pixels from (sx, sy) of src to (x, y) of dst, replacing them
+// (a plain source copy). Parts outside either canvas are skipped.
+void BitBlt(TCanvas& dst, int x, int y, int w, int h, const TCanvas& src, int sx, int sy);

@@ -1,0 +1,10 @@
+// Argument types of the mouse events, in the order the handlers receive them.
+#pragma once
+
+#include <QObject>
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// Modifier keys held during a mouse event (Qt::KeyboardModifiers bits). No
+// handler of the plate reads them.
+using TShiftState = unsigned;

@@ -1,0 +1,37 @@
+// Small runtime helpers the plate relies on: the one random source, rounding,
+// rounded distances and the integer <-> text conversions of the controls.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// Seed of RandomInt. Starts at 0 and is never reseeded, so every run draws the
+// same sequence; tests may save and restore it.
+extern uint32_t RandomState;
+
+// Steps the seed (state * 134775813 + 1 mod 2^32) and returns a value in
+// 0 .. n-1: the upper 32 bits of state * n. Returns 0 for n <= 0.
+int32_t RandomInt(int32_t n);
+
+// Nearest integer, halves to the even neighbour (0.5 -> 0, 1.5 -> 2, -1.5 -> -2).
+// Values beyond the 32-bit range saturate; NaN gives 0.
+int32_t RoundHalfEven(double x);
+
+// RoundHalfEven of the Euclidean distance; the squared sum is formed exactly.
+int32_t Distance(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
+
+// Raised when a text is not an integer; what() is the German message shown to the user.
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Leading blanks, an optional sign, then decimal digits, or hexadecimal digits
+// after "$", "x", "X", "0x" or "0X". Anything else, including trailing blanks,
+// an empty text and values outside int32, raises EConvertError with
+// "'<text>' ist kein gültiger Integerwert".
+int32_t StrToInt(const std::string& text);
+
+// Plain decimal form, leading minus when negative.
+std::string IntToStr(int32_t value);
