@@ -1,0 +1,420 @@
+// The drawing surface: pen, brush and current point that stay in force,
+// rectangles, ellipses and lines with their clipping, and the frame copy.
+#include "platform/canvas.h"
+
+#include <QtTest>
+
+#include <climits>
+
+namespace {
+
+constexpr TColor clBackground = 0x123456; // neither black nor any colour drawn here
+
+// A bitmap of the given size painted all over in the background colour, so
+// that untouched pixels are told apart from black ones.
+struct Sheet {
+    TBitmap bitmap;
+    TCanvas& canvas;
+
+    Sheet(int w, int h)
+        : bitmap(w, h), canvas(bitmap.Canvas())
+    {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                canvas.ScanLine(y)[x] = 0xFF000000u | clBackground;
+    }
+    TColor at(int x, int y) const { return bitmap.Canvas().Pixel(x, y); }
+    int count(TColor c) const
+    {
+        int n = 0;
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width(); ++x)
+                n += at(x, y) == c;
+        return n;
+    }
+};
+
+QString hex(TColor c) { return QStringLiteral("%1").arg(c, 6, 16, QLatin1Char('0')); }
+
+} // namespace
+
+class TestCanvas : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newPenIsBlackSolidWidthOne();
+    void settingsLastAcrossOperations();
+    void lineToMovesTheCurrentPoint();
+
+    void rectangleFillsAndOutlines();
+    void rectangleOutlineFollowsPenWidth_data();
+    void rectangleOutlineFollowsPenWidth();
+    void rectangleWithCornersSwappedIsTheSame();
+
+    void ellipseIsFilledAndOutlined();
+
+    void lineCoversBothEnds_data();
+    void lineCoversBothEnds();
+    void lineAndItsReverseCoverTheSamePixels();
+    void thickLineIsWider();
+
+    void shapesReachingFarOutsideAreClipped();
+    void linesWithFarAwayEndsAreClipped_data();
+    void linesWithFarAwayEndsAreClipped();
+
+    void bitBltCopiesTheWholeFrame();
+    void bitBltClipsAtTheEdges();
+};
+
+void TestCanvas::newPenIsBlackSolidWidthOne()
+{
+    TBitmap bitmap(4, 4);
+    QCOMPARE(bitmap.Width(), 4);
+    QCOMPARE(bitmap.Height(), 4);
+    const TCanvas& c = bitmap.Canvas();
+    QCOMPARE(c.Pen.Color, clBlack);
+    QVERIFY(c.Pen.Style == TPenStyle::psSolid);
+    QCOMPARE(c.Pen.Width, 1);
+}
+
+void TestCanvas::settingsLastAcrossOperations()
+{
+    Sheet s(20, 20);
+    s.canvas.Pen.Color = clYellow;
+    s.canvas.Pen.Width = 2;
+    s.canvas.Brush.Color = clBlue;
+    s.canvas.Rectangle(0, 0, 8, 8);
+    s.canvas.Ellipse(10, 10, 18, 18);
+    s.canvas.MoveTo(0, 19);
+    s.canvas.LineTo(19, 19);
+    QCOMPARE(s.canvas.Pen.Color, clYellow);
+    QCOMPARE(s.canvas.Pen.Width, 2);
+    QCOMPARE(s.canvas.Brush.Color, clBlue);
+
+    // A second shape uses the same settings without setting them again.
+    s.canvas.Rectangle(10, 0, 18, 8);
+    QCOMPARE(s.at(10, 4), clYellow);
+    QCOMPARE(s.at(11, 4), clYellow);
+    QCOMPARE(s.at(14, 4), clBlue);
+}
+
+void TestCanvas::lineToMovesTheCurrentPoint()
+{
+    Sheet s(20, 20);
+    s.canvas.Pen.Color = clRed;
+    s.canvas.MoveTo(2, 3);
+    QCOMPARE(s.canvas.PenPos.X, 2);
+    QCOMPARE(s.canvas.PenPos.Y, 3);
+    s.canvas.LineTo(10, 3);
+    QCOMPARE(s.canvas.PenPos.X, 10);
+    QCOMPARE(s.canvas.PenPos.Y, 3);
+    // The next line starts where the last one ended.
+    s.canvas.LineTo(10, 12);
+    QCOMPARE(s.at(10, 7), clRed);
+    QCOMPARE(s.at(10, 12), clRed);
+    QCOMPARE(s.canvas.PenPos.Y, 12);
+    // Shapes leave the current point alone.
+    s.canvas.Rectangle(0, 0, 5, 5);
+    s.canvas.Ellipse(0, 0, 5, 5);
+    QCOMPARE(s.canvas.PenPos.X, 10);
+    QCOMPARE(s.canvas.PenPos.Y, 12);
+}
+
+void TestCanvas::rectangleFillsAndOutlines()
+{
+    Sheet s(12, 12);
+    s.canvas.Pen.Color = clGreen;
+    s.canvas.Brush.Color = clMaroon;
+    s.canvas.Rectangle(2, 3, 8, 9);
+
+    // Outline on x = 2 and x = 7, y = 3 and y = 8; the right and bottom
+    // coordinates themselves stay outside.
+    for (int y = 3; y <= 8; ++y) {
+        QCOMPARE(s.at(2, y), clGreen);
+        QCOMPARE(s.at(7, y), clGreen);
+    }
+    for (int x = 2; x <= 7; ++x) {
+        QCOMPARE(s.at(x, 3), clGreen);
+        QCOMPARE(s.at(x, 8), clGreen);
+    }
+    for (int y = 4; y <= 7; ++y)
+        for (int x = 3; x <= 6; ++x)
+            QCOMPARE(s.at(x, y), clMaroon);
+    QCOMPARE(s.count(clGreen) + s.count(clMaroon), 6 * 6);
+    QCOMPARE(s.at(8, 5), clBackground);
+    QCOMPARE(s.at(5, 9), clBackground);
+    QCOMPARE(s.at(1, 5), clBackground);
+    QCOMPARE(s.at(5, 2), clBackground);
+}
+
+void TestCanvas::rectangleOutlineFollowsPenWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("width one") << 1;
+    QTest::newRow("width two, as a path step leaves it") << 2;
+    QTest::newRow("width three") << 3;
+}
+
+void TestCanvas::rectangleOutlineFollowsPenWidth()
+{
+    QFETCH(int, width);
+    Sheet s(20, 20);
+    s.canvas.Pen.Color = clGreen;
+    s.canvas.Pen.Width = width;
+    s.canvas.Brush.Color = clBlack;
+    s.canvas.Rectangle(0, 0, 20, 20);
+
+    // Along the middle row and column: width pixels of outline from each
+    // edge, brush in between.
+    for (int i = 0; i < 20; ++i) {
+        const bool edge = i < width || i >= 20 - width;
+        QCOMPARE(s.at(i, 10), edge ? clGreen : clBlack);
+        QCOMPARE(s.at(10, i), edge ? clGreen : clBlack);
+    }
+    // The inner corner of the outline is the mark the frame step leaves.
+    QCOMPARE(s.at(1, 1), width >= 2 ? clGreen : clBlack);
+}
+
+void TestCanvas::rectangleWithCornersSwappedIsTheSame()
+{
+    Sheet a(12, 12), b(12, 12);
+    for (Sheet* s : {&a, &b}) {
+        s->canvas.Pen.Color = clGreen;
+        s->canvas.Brush.Color = clRed;
+    }
+    a.canvas.Rectangle(2, 3, 8, 9);
+    b.canvas.Rectangle(8, 9, 2, 3);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            QCOMPARE(b.at(x, y), a.at(x, y));
+}
+
+void TestCanvas::ellipseIsFilledAndOutlined()
+{
+    Sheet s(30, 30);
+    s.canvas.Pen.Color = clGreen;
+    s.canvas.Brush.Color = clRed;
+    s.canvas.Ellipse(5, 5, 25, 25);
+
+    QCOMPARE(s.at(15, 15), clRed); // inside
+    QCOMPARE(s.at(5, 5), clBackground); // corners of the box are outside the circle
+    QCOMPARE(s.at(24, 24), clBackground);
+    QCOMPARE(s.at(4, 15), clBackground); // nothing left of the box
+    QCOMPARE(s.at(15, 4), clBackground);
+    QCOMPARE(s.at(26, 15), clBackground);
+    QCOMPARE(s.at(15, 26), clBackground);
+
+    // Walking in from the left along the middle row: the outline comes first,
+    // within the box, then the fill.
+    int x = 0;
+    while (x < 30 && s.at(x, 15) == clBackground)
+        ++x;
+    QCOMPARE(x, 5);
+    QCOMPARE(s.at(x, 15), clGreen);
+    QCOMPARE(s.at(x + 1, 15), clRed);
+    // And from the top down the middle column.
+    int y = 0;
+    while (y < 30 && s.at(15, y) == clBackground)
+        ++y;
+    QCOMPARE(y, 5);
+    QCOMPARE(s.at(15, y), clGreen);
+
+    // Round: the filled area is near pi r^2 (r = 10).
+    const int area = s.count(clGreen) + s.count(clRed);
+    QVERIFY2(area > 290 && area < 340, qPrintable(QString::number(area)));
+}
+
+void TestCanvas::lineCoversBothEnds_data()
+{
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+
+    QTest::newRow("horizontal") << QPoint(1, 5) << QPoint(12, 5);
+    QTest::newRow("vertical") << QPoint(4, 1) << QPoint(4, 13);
+    QTest::newRow("shallow slope") << QPoint(1, 1) << QPoint(13, 4);
+    QTest::newRow("steep slope") << QPoint(2, 1) << QPoint(5, 13);
+    QTest::newRow("leftwards and up") << QPoint(13, 12) << QPoint(0, 2);
+    QTest::newRow("diagonal") << QPoint(0, 0) << QPoint(9, 9);
+    QTest::newRow("a single point") << QPoint(7, 7) << QPoint(7, 7);
+}
+
+void TestCanvas::lineCoversBothEnds()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    Sheet s(15, 15);
+    s.canvas.Pen.Color = clMaroon;
+    s.canvas.MoveTo(from.x(), from.y());
+    s.canvas.LineTo(to.x(), to.y());
+    QCOMPARE(s.at(from.x(), from.y()), clMaroon);
+    QCOMPARE(s.at(to.x(), to.y()), clMaroon);
+    // A one-pixel line has one pixel per step along its longer axis.
+    const int steps = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y())) + 1;
+    QCOMPARE(s.count(clMaroon), steps);
+}
+
+void TestCanvas::lineAndItsReverseCoverTheSamePixels()
+{
+    // An edge is drawn once from each end; both must cover the same pixels.
+    const QList<QLine> lines = {QLine(1, 1, 20, 8), QLine(3, 20, 9, 0), QLine(0, 5, 21, 12), QLine(2, 2, 12, 7)};
+    for (const QLine& l : lines) {
+        Sheet a(25, 25), b(25, 25);
+        a.canvas.MoveTo(l.x1(), l.y1());
+        a.canvas.LineTo(l.x2(), l.y2());
+        b.canvas.MoveTo(l.x2(), l.y2());
+        b.canvas.LineTo(l.x1(), l.y1());
+        for (int y = 0; y < 25; ++y)
+            for (int x = 0; x < 25; ++x)
+                QCOMPARE(b.at(x, y), a.at(x, y));
+    }
+}
+
+void TestCanvas::thickLineIsWider()
+{
+    Sheet thin(20, 20), thick(20, 20);
+    thick.canvas.Pen.Width = 2;
+    for (Sheet* s : {&thin, &thick}) {
+        s->canvas.Pen.Color = clYellow;
+        s->canvas.MoveTo(2, 10);
+        s->canvas.LineTo(17, 10);
+    }
+    QCOMPARE(thin.count(clYellow), 16);
+    QCOMPARE(thick.count(clYellow), 32);
+}
+
+void TestCanvas::shapesReachingFarOutsideAreClipped()
+{
+    Sheet s(10, 10);
+    s.canvas.Pen.Color = clGreen;
+    s.canvas.Brush.Color = clRed;
+
+    // Half outside: the part on the canvas is drawn as usual.
+    s.canvas.Rectangle(-5, -5, 5, 5);
+    QCOMPARE(s.at(0, 0), clRed);
+    QCOMPARE(s.at(4, 0), clGreen);
+    QCOMPARE(s.at(0, 4), clGreen);
+    QCOMPARE(s.at(5, 5), clBackground);
+
+    // Covering the whole canvas with the outline far away: all brush.
+    s.canvas.Brush.Color = clBlue;
+    s.canvas.Rectangle(-2000000000, -2000000000, 2000000000, 2000000000);
+    QCOMPARE(s.count(clBlue), 100);
+    s.canvas.Brush.Color = clLime;
+    s.canvas.Rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    QCOMPARE(s.count(clLime), 100);
+
+    // An ellipse of the same size covers the canvas too: its middle lies here.
+    s.canvas.Brush.Color = clYellow;
+    s.canvas.Ellipse(-2000000000, -2000000000, 2000000000, 2000000000);
+    QCOMPARE(s.count(clYellow), 100);
+    s.canvas.Brush.Color = clMaroon;
+    s.canvas.Ellipse(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    QCOMPARE(s.count(clMaroon), 100);
+
+    // Entirely off the canvas, on every side: nothing changes.
+    s.canvas.Brush.Color = clWhite;
+    s.canvas.Rectangle(20, 0, 2000000000, 10);
+    s.canvas.Rectangle(-2000000000, 0, -1, 10);
+    s.canvas.Ellipse(0, 11, 10, 2000000000);
+    s.canvas.Ellipse(-2000000000, -2000000000, -1000000000, -1000000000);
+    s.canvas.Ellipse(1000000000, 1000000000, 2000000000, 2000000000);
+    QCOMPARE(s.count(clMaroon), 100);
+
+    // A node's circle at the very edge: the left part is clipped away.
+    Sheet e(20, 20);
+    e.canvas.Pen.Color = clGreen;
+    e.canvas.Brush.Color = clRed;
+    e.canvas.Ellipse(-3, 5, 7, 15);
+    QCOMPARE(e.at(2, 10), clRed);
+    QCOMPARE(e.at(0, 10), clRed);
+}
+
+void TestCanvas::linesWithFarAwayEndsAreClipped_data()
+{
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<QPoint>("onCanvas"); // a pixel the line must set
+    QTest::addColumn<int>("width");
+
+    QTest::newRow("horizontal through the canvas")
+        << QPoint(-2000000000, 5) << QPoint(2000000000, 5) << QPoint(7, 5) << 1;
+    QTest::newRow("vertical through the canvas")
+        << QPoint(3, -2000000000) << QPoint(3, 2000000000) << QPoint(3, 9) << 1;
+    QTest::newRow("diagonal through the canvas")
+        << QPoint(-2000000000, -2000000000) << QPoint(2000000000, 2000000000) << QPoint(6, 6) << 1;
+    QTest::newRow("diagonal at the extremes of 32 bits")
+        << QPoint(INT_MIN + 1, INT_MIN + 1) << QPoint(INT_MAX, INT_MAX) << QPoint(4, 4) << 2;
+    QTest::newRow("from the canvas far out to the right")
+        << QPoint(2, 2) << QPoint(2000000000, 2) << QPoint(9, 2) << 1;
+    QTest::newRow("thick line from far out to the canvas")
+        << QPoint(-2000000000, 8) << QPoint(5, 8) << QPoint(0, 8) << 2;
+    QTest::newRow("missing the canvas entirely")
+        << QPoint(-2000000000, -5) << QPoint(2000000000, -5) << QPoint(-1, -1) << 1;
+    QTest::newRow("steep far line missing the canvas")
+        << QPoint(-2000000000, -2000000000) << QPoint(-1999999990, 2000000000) << QPoint(-1, -1) << 1;
+}
+
+void TestCanvas::linesWithFarAwayEndsAreClipped()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(QPoint, onCanvas);
+    QFETCH(int, width);
+
+    Sheet s(12, 12);
+    s.canvas.Pen.Color = clYellow;
+    s.canvas.Pen.Width = width;
+    s.canvas.MoveTo(from.x(), from.y());
+    s.canvas.LineTo(to.x(), to.y());
+    QCOMPARE(s.canvas.PenPos.X, to.x());
+    QCOMPARE(s.canvas.PenPos.Y, to.y());
+    if (onCanvas.x() < 0) {
+        QCOMPARE(s.count(clYellow), 0);
+        return;
+    }
+    QCOMPARE(s.at(onCanvas.x(), onCanvas.y()), clYellow);
+    QVERIFY(s.count(clYellow) >= 8);
+
+    // The reverse direction is the same line.
+    Sheet r(12, 12);
+    r.canvas.Pen.Color = clYellow;
+    r.canvas.Pen.Width = width;
+    r.canvas.MoveTo(to.x(), to.y());
+    r.canvas.LineTo(from.x(), from.y());
+    QCOMPARE(r.count(clYellow), s.count(clYellow));
+}
+
+void TestCanvas::bitBltCopiesTheWholeFrame()
+{
+    TBitmap src(33, 21), dst(33, 21);
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 33; ++x) {
+            src.Canvas().ScanLine(y)[x] = 0xFF000000u | TColor(x * 7 + y * 1000);
+            dst.Canvas().ScanLine(y)[x] = 0xFFFFFFFFu;
+        }
+    BitBlt(dst.Canvas(), 0, 0, src.Width(), src.Height(), src.Canvas(), 0, 0);
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 33; ++x)
+            QCOMPARE(hex(dst.Canvas().Pixel(x, y)), hex(src.Canvas().Pixel(x, y)));
+}
+
+void TestCanvas::bitBltClipsAtTheEdges()
+{
+    Sheet src(10, 10), dst(10, 10);
+    src.canvas.Pen.Color = clRed;
+    src.canvas.Brush.Color = clRed;
+    src.canvas.Rectangle(0, 0, 10, 10);
+    // Shifted right and down by 6, and a copy larger than both: only the
+    // 4 x 4 corner that overlaps is written.
+    BitBlt(dst.canvas, 6, 6, 100, 100, src.canvas, 0, 0);
+    QCOMPARE(dst.count(clRed), 16);
+    QCOMPARE(dst.at(6, 6), clRed);
+    QCOMPARE(dst.at(5, 6), clBackground);
+    // A negative destination reads further into the source.
+    Sheet dst2(10, 10);
+    BitBlt(dst2.canvas, -7, 0, 10, 10, src.canvas, 0, 0);
+    QCOMPARE(dst2.count(clRed), 30);
+}
+
+QTEST_APPLESS_MAIN(TestCanvas)
+#include "test_canvas.moc"
