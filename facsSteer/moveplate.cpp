@@ -3,6 +3,7 @@
 #include "../agenten/agent.h"
 #include "../platform/rtl.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <chrono>
@@ -67,9 +68,27 @@ QPushButton* MakeButton(QWidget* parent, int left, int top, int width, int heigh
     return button;
 }
 
+// A horizontal scroll bar whose arrow keys go the way they point, as on the
+// desktop's own scroll bars: Qt's takes the left arrow as a step forward.
+class THorzScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() != Qt::Key_Left && event->key() != Qt::Key_Right) {
+            QScrollBar::keyPressEvent(event);
+            return;
+        }
+        triggerAction(event->key() == Qt::Key_Right ? SliderSingleStepAdd : SliderSingleStepSub);
+        event->accept();
+    }
+};
+
 QScrollBar* MakeScrollBar(QWidget* parent, int left, int top, int min, int max, int position, int largeChange)
 {
-    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    auto* bar = new THorzScrollBar(Qt::Horizontal, parent);
     bar->setGeometry(left, top, 97, 15);
     bar->setRange(min, max);
     bar->setSingleStep(1);
