@@ -1,0 +1,318 @@
+// A* over the neighbour lists: which of equally good routes wins, when a
+// node is re-parented, how the search ends without a path, and what it leaves
+// alone when it does not run.
+#include "agenten/agent.h"
+#include "facsSteer/plate.h"
+#include "platform/rtl.h"
+
+#include <QtTest>
+
+#include <vector>
+
+namespace {
+
+struct NodeAt {
+    int x, y;
+};
+
+// A plate whose nodes stand at the given points, in this order, with their
+// neighbour lists built by the frame's own rebuild.
+struct Graph {
+    TPlate plate;
+    Graph(const std::vector<NodeAt>& at, int attach)
+    {
+        for (const NodeAt& p : at)
+            plate.AddNode(p.x, p.y, attach, attach); // repel = attach: no push, no draw
+        plate.RebuildGraph();
+    }
+    TBaseShape* operator[](int i) const { return plate.Nodes[i]; }
+    void search(int start, int goal)
+    {
+        plate.StartNode = plate.Nodes[start];
+        plate.GoalNode = plate.Nodes[goal];
+        plate.FindPath();
+    }
+    // Node positions in Nodes, in the order of a list.
+    QList<int> order(const TNodeList& list) const
+    {
+        QList<int> out;
+        for (TBaseShape* n : list)
+            out << plate.Nodes.IndexOf(n);
+        return out;
+    }
+    QList<int> neighbours(int i) const
+    {
+        return QList<int>(plate.Nodes[i]->Neighbors.begin(), plate.Nodes[i]->Neighbors.end());
+    }
+};
+
+} // namespace
+
+class TestSearch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tieBetweenTwoRoutesGoesToTheFirst_data();
+    void tieBetweenTwoRoutesGoesToTheFirst();
+    void equalCostReparents();
+    void goalAmongTheStartsNeighbours();
+    void stepThatReachesTheGoalFinishesItsNeighbours();
+    void startEqualToGoal();
+    void unreachableGoal();
+    void startWithoutNeighbours();
+    void unsetStartOrGoalChangesNothing_data();
+    void unsetStartOrGoalChangesNothing();
+    void oldStartTurnsNormalOnlyAtTheNextSearch();
+    void resetClearsScoresButNotParents();
+    void searchUsesPositionsAtSearchTime();
+};
+
+void TestSearch::tieBetweenTwoRoutesGoesToTheFirst_data()
+{
+    QTest::addColumn<bool>("exchanged");
+    QTest::newRow("P before Q: the path runs through P") << false;
+    QTest::newRow("Q before P: the path runs through Q") << true;
+}
+
+void TestSearch::tieBetweenTwoRoutesGoesToTheFirst()
+{
+    QFETCH(bool, exchanged);
+    // S, P, Q, T with P and Q exchanged in the second row.
+    const NodeAt S{0, 0}, P{10, 5}, Q{10, -5}, T{20, 0};
+    Graph g(exchanged ? std::vector<NodeAt>{S, Q, P, T} : std::vector<NodeAt>{S, P, Q, T}, 15);
+    QCOMPARE(g.neighbours(0), (QList<int>{1, 2}));
+    QCOMPARE(g.neighbours(1), (QList<int>{0, 2, 3}));
+    QCOMPARE(g.neighbours(2), (QList<int>{0, 1, 3}));
+    QCOMPARE(g.neighbours(3), (QList<int>{1, 2}));
+
+    g.search(0, 3);
+    QVERIFY(g.plate.PathFound);
+    // Through whichever of the two comes first in Nodes.
+    QCOMPARE(g.order(g.plate.PathList), (QList<int>{3, 1}));
+    QVERIFY(g[3]->Parent == g[1]);
+    QVERIFY(g[1]->Parent == g[0]);
+    for (int i : {1, 2}) {
+        QCOMPARE(g[i]->G, 11);
+        QCOMPARE(g[i]->H, 11);
+        QCOMPARE(g[i]->F, 22);
+    }
+    // The other one, already on the list, would cost 21 from node 1: it keeps
+    // G 11 and its parent S.
+    QVERIFY(g[2]->Parent == g[0]);
+    QCOMPARE(g[3]->G, 22);
+    QCOMPARE(g[3]->H, 0);
+    // Open list after the second step: Q, P, T all F 22 sorted to T, P, Q,
+    // then the expanded node leaves it.
+    QCOMPARE(g.order(g.plate.OpenList), (QList<int>{3, 2}));
+    QVERIFY(g[0]->Closed && g[1]->Closed && !g[2]->Closed && !g[3]->Closed);
+    QCOMPARE(g[0]->Kind, int(nkStart));
+    QCOMPARE(g[3]->Kind, int(nkGoal));
+    QCOMPARE(g[0]->G, 0);
+    QCOMPARE(g[0]->F, 0);
+}
+
+void TestSearch::equalCostReparents()
+{
+    // S, A, B, C, T
+    Graph g({{0, 0}, {10, 0}, {0, 10}, {10, 10}, {20, 10}}, 12);
+    QCOMPARE(g.neighbours(0), (QList<int>{1, 2}));
+    QCOMPARE(g.neighbours(1), (QList<int>{0, 3}));
+    QCOMPARE(g.neighbours(2), (QList<int>{0, 3}));
+    QCOMPARE(g.neighbours(3), (QList<int>{1, 2, 4}));
+    QCOMPARE(g.neighbours(4), (QList<int>{3}));
+
+    g.search(0, 4);
+    QVERIFY(g.plate.PathFound);
+    // C is reached from A and again from B at the same G 20: B takes it.
+    QVERIFY(g[3]->Parent == g[2]);
+    QCOMPARE(g[3]->G, 20);
+    QCOMPARE(g.order(g.plate.PathList), (QList<int>{4, 3, 2}));
+    // Expanded S, A, B, C; the goal never.
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(g[i]->Closed);
+    QVERIFY(!g[4]->Closed);
+    QCOMPARE(g.order(g.plate.OpenList), QList<int>{4});
+}
+
+void TestSearch::goalAmongTheStartsNeighbours()
+{
+    Graph g({{100, 100}, {130, 100}, {160, 100}, {100, 140}}, 50);
+    g.search(0, 3);
+    QVERIFY(g.plate.PathFound);
+    QCOMPARE(g.order(g.plate.PathList), QList<int>{3});
+    QVERIFY(g[3]->Parent == g[0]);
+    QCOMPARE(g[3]->G, 40);
+    // One step only: just the start was expanded.
+    QVERIFY(g[0]->Closed);
+    QVERIFY(!g[1]->Closed && !g[2]->Closed && !g[3]->Closed);
+}
+
+void TestSearch::stepThatReachesTheGoalFinishesItsNeighbours()
+{
+    // The goal (1) comes before X (2) in the start's list; X is still scored
+    // and put on the list, and the list is still sorted.
+    Graph g({{0, 0}, {10, 0}, {0, 10}}, 12);
+    QCOMPARE(g.neighbours(0), (QList<int>{1, 2}));
+    g.search(0, 1);
+    QVERIFY(g.plate.PathFound);
+    QVERIFY(g[2]->Parent == g[0]);
+    QCOMPARE(g[2]->G, 10);
+    QCOMPARE(g[2]->H, 14);
+    QCOMPARE(g[2]->F, 24);
+    QCOMPARE(g.order(g.plate.OpenList), (QList<int>{2, 1}));
+    QCOMPARE(g.order(g.plate.PathList), QList<int>{1});
+}
+
+void TestSearch::startEqualToGoal()
+{
+    // A chain 0 - 1 - 2 and a node 3 apart.
+    Graph g({{0, 0}, {20, 0}, {40, 0}, {500, 500}}, 25);
+    g.search(1, 1);
+    QVERIFY(!g.plate.PathFound);
+    QCOMPARE(g[1]->Kind, int(nkGoal));
+    QCOMPARE(g.plate.PathList.Count(), 0);
+    QCOMPARE(g.plate.OpenList.Count(), 0);
+    // Everything reachable was expanded.
+    QVERIFY(g[0]->Closed && g[1]->Closed && g[2]->Closed);
+    QVERIFY(!g[3]->Closed);
+}
+
+void TestSearch::unreachableGoal()
+{
+    // 0 - 1 - 2 and 3 - 4 far away.
+    Graph g({{0, 0}, {20, 0}, {40, 0}, {400, 400}, {420, 400}}, 25);
+
+    // A path first, so that the failed search has something to clear.
+    g.search(0, 2);
+    QVERIFY(g.plate.PathFound);
+    QCOMPARE(g.plate.PathList.Count(), 2);
+
+    g.plate.PathFound = false; // as the frame step does
+    g.search(0, 4);
+    QVERIFY(!g.plate.PathFound);
+    QCOMPARE(g.plate.PathList.Count(), 0);
+    QCOMPARE(g.plate.OpenList.Count(), 0);
+    QVERIFY(g[0]->Closed && g[1]->Closed && g[2]->Closed);
+    QVERIFY(!g[3]->Closed && !g[4]->Closed);
+    QCOMPARE(g[2]->Kind, int(nkNormal)); // last search's goal
+    QCOMPARE(g[4]->Kind, int(nkGoal));
+}
+
+void TestSearch::startWithoutNeighbours()
+{
+    Graph g({{0, 0}, {300, 0}, {320, 0}}, 25);
+    QVERIFY(g[0]->Neighbors.empty());
+    g.search(0, 2);
+    QVERIFY(!g.plate.PathFound);
+    QVERIFY(g[0]->Closed);
+    QVERIFY(!g[1]->Closed && !g[2]->Closed);
+    QCOMPARE(g.plate.OpenList.Count(), 0);
+    QCOMPARE(g.plate.PathList.Count(), 0);
+}
+
+void TestSearch::unsetStartOrGoalChangesNothing_data()
+{
+    QTest::addColumn<bool>("startSet");
+    QTest::addColumn<bool>("goalSet");
+    QTest::newRow("no start") << false << true;
+    QTest::newRow("no goal") << true << false;
+    QTest::newRow("neither") << false << false;
+}
+
+void TestSearch::unsetStartOrGoalChangesNothing()
+{
+    QFETCH(bool, startSet);
+    QFETCH(bool, goalSet);
+
+    Graph g({{0, 0}, {20, 0}, {40, 0}, {60, 0}}, 25);
+    g.search(0, 3);
+    QVERIFY(g.plate.PathFound);
+    // A user's new choice of start, marked but not yet searched.
+    g[2]->SetKind(nkStart);
+
+    struct Fields {
+        int F, G, H, Kind;
+        TBaseShape* Parent;
+        bool Closed;
+    };
+    std::vector<Fields> before;
+    for (TBaseShape* n : g.plate.Nodes)
+        before.push_back({n->F, n->G, n->H, n->Kind, n->Parent, n->Closed});
+    const QList<int> open = g.order(g.plate.OpenList);
+    const QList<int> path = g.order(g.plate.PathList);
+
+    g.plate.StartNode = startSet ? g[2] : nullptr;
+    g.plate.GoalNode = goalSet ? g[3] : nullptr;
+    g.plate.FindPath();
+
+    QVERIFY(g.plate.PathFound); // not even the flag
+    QCOMPARE(g.order(g.plate.OpenList), open);
+    QCOMPARE(g.order(g.plate.PathList), path);
+    for (int i = 0; i < g.plate.Nodes.Count(); ++i) {
+        QCOMPARE(g[i]->F, before[size_t(i)].F);
+        QCOMPARE(g[i]->G, before[size_t(i)].G);
+        QCOMPARE(g[i]->H, before[size_t(i)].H);
+        QCOMPARE(g[i]->Kind, before[size_t(i)].Kind);
+        QVERIFY(g[i]->Parent == before[size_t(i)].Parent);
+        QCOMPARE(g[i]->Closed, before[size_t(i)].Closed);
+    }
+    QCOMPARE(g[0]->Kind, int(nkStart));
+    QCOMPARE(g[2]->Kind, int(nkStart));
+}
+
+void TestSearch::oldStartTurnsNormalOnlyAtTheNextSearch()
+{
+    Graph g({{0, 0}, {20, 0}, {40, 0}, {60, 0}}, 25);
+    g.search(0, 3);
+    QCOMPARE(g[0]->Kind, int(nkStart));
+
+    // The command marks only the new start.
+    g.plate.StartNode = g[1];
+    g[1]->SetKind(nkStart);
+    QCOMPARE(g[0]->Kind, int(nkStart));
+
+    g.plate.FindPath();
+    QCOMPARE(g[0]->Kind, int(nkNormal));
+    QCOMPARE(g[1]->Kind, int(nkStart));
+    QCOMPARE(g[3]->Kind, int(nkGoal));
+    QCOMPARE(g.order(g.plate.PathList), (QList<int>{3, 2}));
+}
+
+void TestSearch::resetClearsScoresButNotParents()
+{
+    // 0 - 1 - 2 - 3 - 4 in a row.
+    Graph g({{0, 0}, {20, 0}, {40, 0}, {60, 0}, {80, 0}}, 25);
+    g.search(0, 4);
+    QVERIFY(g[4]->Parent == g[3]);
+
+    // From the far end to its neighbour: one step, so nodes 0 to 2 are not
+    // reached. Their scores are cleared; their parents from before stay.
+    g.search(4, 3);
+    QVERIFY(g.plate.PathFound);
+    QVERIFY(g[3]->Parent == g[4]);
+    QVERIFY(g[2]->Parent == g[1]); // from the first search: not reached this time
+    QCOMPARE(g[2]->G, 0);
+    QCOMPARE(g[2]->F, 0);
+    QVERIFY(!g[2]->Closed);
+    QCOMPARE(g[0]->Kind, int(nkNormal));
+    QCOMPARE(g[4]->Kind, int(nkStart));
+    QCOMPARE(g[4]->G, 0);
+    QCOMPARE(g[4]->F, 0);
+}
+
+void TestSearch::searchUsesPositionsAtSearchTime()
+{
+    // Neighbour lists from the rebuild; the nodes then move before the search.
+    Graph g({{0, 0}, {20, 0}, {40, 0}}, 25);
+    g[1]->SetX(30); // now 30 from node 0: still joined for this search
+    g[1]->SetY(40);
+    g.search(0, 2);
+    QVERIFY(g.plate.PathFound);
+    QCOMPARE(g[1]->G, 50);
+    QCOMPARE(g[1]->H, Distance(40, 0, 30, 40));
+    QCOMPARE(g[2]->G, 50 + Distance(30, 40, 40, 0));
+    QCOMPARE(g.order(g.plate.PathList), (QList<int>{2, 1}));
+}
+
+QTEST_APPLESS_MAIN(TestSearch)
+#include "test_search.moc"
