@@ -1,0 +1,414 @@
+// The headless driver: which script lines it takes and which it refuses, what
+// a refused line leaves behind, the messages of refused counts, the scroll bars
+// as the driver moves them, snapshots, and the program's exit statuses.
+#include "../platform/rtl.h"
+#include "replay.h"
+
+#include "../facsSteer/moveplate.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sstream>
+#include <string>
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+struct TRun {
+    int Status;
+    std::string Out;
+    std::string Err;
+};
+
+TRun Replay(const std::string& script, bool profile = false)
+{
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    TReplayOptions options;
+    options.Profile = profile;
+    const int status = RunReplay(in, out, err, options);
+    return {status, out.str(), err.str()};
+}
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// The value of `key=` in the first line of the dump that starts with `line`.
+std::string Field(const std::string& dump, const std::string& line, const std::string& key)
+{
+    const size_t start = dump.find(line);
+    if (start == std::string::npos)
+        return "<no " + line + " line>";
+    const size_t end = dump.find('\n', start);
+    const std::string text = dump.substr(start, end - start);
+    const size_t at = text.find(" " + key + "=");
+    if (at == std::string::npos)
+        return "<no " + key + ">";
+    const size_t from = at + key.size() + 2;
+    return text.substr(from, text.find(' ', from) - from);
+}
+
+QProcess* StartProgram(QObject* parent, const QStringList& arguments)
+{
+    auto* process = new QProcess(parent);
+    process->start(QStringLiteral(PLATE_REPLAY_PATH), arguments);
+    return process;
+}
+
+} // namespace
+
+class TestReplay : public QObject {
+    Q_OBJECT
+
+private slots:
+    void badLineStopsTheScript_data();
+    void badLineStopsTheScript();
+    void acceptedLines_data();
+    void acceptedLines();
+    void textIsTakenVerbatim_data();
+    void textIsTakenVerbatim();
+    void refusedCountIsAMessageAndTheScriptGoesOn();
+    void idleRunsFramesOnlyWhileRunning_data();
+    void idleRunsFramesOnlyWhileRunning();
+    void attachBarAtItsPositionDrawsNothing();
+    void scrollBarsClampIntoTheirRange();
+    void sessionsStartAfresh();
+    void snapshotSavesThePlateImage();
+    void snapshotThatCannotBeWrittenStopsTheScript();
+    void programExitStatus_data();
+    void programExitStatus();
+    void programReadsStandardInputAndPrintsTheProfile();
+};
+
+void TestReplay::badLineStopsTheScript_data()
+{
+    QTest::addColumn<std::string>("line");
+    QTest::addColumn<std::string>("reason");
+
+    QTest::newRow("an unknown word is refused") << std::string("jump") << std::string("unknown word");
+    QTest::newRow("words are case sensitive") << std::string("DUMP") << std::string("unknown word");
+    QTest::newRow("a word glued to text is no text") << std::string("text5") << std::string("unknown word");
+    QTest::newRow("a missing number is refused") << std::string("move 5") << std::string("missing number");
+    QTest::newRow("an extra number is refused") << std::string("move 5 6 7") << std::string("too many words");
+    QTest::newRow("a word after dump is refused") << std::string("dump now") << std::string("too many words");
+    QTest::newRow("letters after digits are no number") << std::string("radius 5x") << std::string("not a number");
+    QTest::newRow("hexadecimal is no script number") << std::string("radius 0x10") << std::string("not a number");
+    QTest::newRow("a sign alone is no number") << std::string("idle +") << std::string("not a number");
+    QTest::newRow("two signs are no number") << std::string("idle --3") << std::string("not a number");
+    QTest::newRow("a number above 32 bits is refused")
+        << std::string("radius 2147483648") << std::string("number out of range");
+    QTest::newRow("a number below 32 bits is refused")
+        << std::string("radius -2147483649") << std::string("number out of range");
+    QTest::newRow("a huge number is refused")
+        << std::string("attach 99999999999999999999999") << std::string("number out of range");
+    QTest::newRow("an unknown button is refused") << std::string("up center 1 2") << std::string("unknown button");
+    QTest::newRow("a button without a position is refused") << std::string("up left") << std::string("missing number");
+    QTest::newRow("up without a button is refused") << std::string("up") << std::string("missing button");
+    QTest::newRow("a negative frame count is refused") << std::string("idle -1") << std::string("negative count");
+    QTest::newRow("snapshot without a file is refused") << std::string("snapshot") << std::string("missing file name");
+    QTest::newRow("a tab is no blank") << std::string("idle\t2") << std::string("unknown word");
+    QTest::newRow("a second carriage return stays in the line")
+        << std::string("idle 2\r\r") << std::string("not a number");
+    QTest::newRow("a NUL byte inside a word is refused") << std::string("id\0le", 5) << std::string("unknown word");
+    QTest::newRow("binary garbage is refused") << std::string("\xff\xfe\x01\x80") << std::string("unknown word");
+    QTest::newRow("a very long word is refused") << std::string(200000, 'x') << std::string("unknown word");
+}
+
+void TestReplay::badLineStopsTheScript()
+{
+    QFETCH(std::string, line);
+    QFETCH(std::string, reason);
+
+    const TRun run = Replay("dump\n# a comment\n" + line + "\ncreate\ndump\n");
+
+    QCOMPARE(run.Status, int(ReplayBadScript));
+    // The line number and the line itself name the culprit, without the carriage return that ends a line.
+    std::string shown = line;
+    if (!shown.empty() && shown.back() == '\r')
+        shown.pop_back();
+    QCOMPARE(run.Err, "line 3: " + reason + ": " + shown + "\n");
+    // What came before ran; nothing after it did.
+    QCOMPARE(Count(run.Out, "plate nodes="), 1);
+    QCOMPARE(Field(run.Out, "plate", "nodes"), std::string("0"));
+}
+
+void TestReplay::acceptedLines_data()
+{
+    QTest::addColumn<std::string>("script");
+    QTest::addColumn<std::string>("key");
+    QTest::addColumn<std::string>("value");
+
+    QTest::newRow("a plus sign is read") << std::string("radius +25\ndump\n") << std::string("radius")
+                                         << std::string("25");
+    QTest::newRow("signs on both coordinates are read")
+        << std::string("move -3 +4\ndump\n") << std::string("mouse") << std::string("-3,4");
+    QTest::newRow("the ends of the 32-bit range are numbers")
+        << std::string("move -2147483648 2147483647\ndump\n") << std::string("mouse")
+        << std::string("-2147483648,2147483647");
+    QTest::newRow("leading zeros are decimal") << std::string("radius 010\ndump\n") << std::string("radius")
+                                               << std::string("10");
+    QTest::newRow("lines may end with CR LF")
+        << std::string("radius 7\r\nmove 1 2\r\ndump\r\n") << std::string("radius") << std::string("7");
+    QTest::newRow("blanks before, between and after words are one separator")
+        << std::string("   move   3    4   \ndump\n") << std::string("mouse") << std::string("3,4");
+    QTest::newRow("a comment may follow blanks")
+        << std::string("   # move 9 9\nmove 1 1\ndump\n") << std::string("mouse") << std::string("1,1");
+    QTest::newRow("blank and empty lines are skipped")
+        << std::string("\n   \n\r\nmove 5 6\n\ndump\n") << std::string("mouse") << std::string("5,6");
+    QTest::newRow("the last line needs no line feed")
+        << std::string("move 5 6\ndump") << std::string("mouse") << std::string("5,6");
+    QTest::newRow("every button releases over the image")
+        << std::string("up middle 10 10\nup middle 50 50\nup left 11 11\nup right 49 49\ndump\n")
+        << std::string("start") << std::string("0");
+    QTest::newRow("toggle flips pushing to pulling") << std::string("toggle\ndump\n") << std::string("sign")
+                                                     << std::string("-1");
+    QTest::newRow("pause makes the window red") << std::string("pause\ndump\n") << std::string("background")
+                                                << std::string("red");
+    QTest::newRow("delete on an empty plate writes the count")
+        << std::string("delete\ndump\n") << std::string("nodes") << std::string("0");
+}
+
+void TestReplay::acceptedLines()
+{
+    QFETCH(std::string, script);
+    QFETCH(std::string, key);
+    QFETCH(std::string, value);
+
+    const TRun run = Replay(script);
+
+    QCOMPARE(run.Err, std::string());
+    QCOMPARE(run.Status, int(ReplayOk));
+    QCOMPARE(Field(run.Out, "plate", key), value);
+}
+
+void TestReplay::textIsTakenVerbatim_data()
+{
+    QTest::addColumn<std::string>("line");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("the rest of the line after one blank") << std::string("text abc") << QStringLiteral("abc");
+    QTest::newRow("text alone empties the box") << std::string("text") << QString();
+    QTest::newRow("one blank after text empties the box") << std::string("text ") << QString();
+    QTest::newRow("further leading blanks are kept") << std::string("text  12") << QStringLiteral(" 12");
+    QTest::newRow("trailing blanks are kept") << std::string("text 12 ") << QStringLiteral("12 ");
+    QTest::newRow("blanks before the word do not count") << std::string("   text 5") << QStringLiteral("5");
+    QTest::newRow("a hash inside the text is text") << std::string("text a # b") << QStringLiteral("a # b");
+    QTest::newRow("the carriage return of CR LF is not text") << std::string("text 40\r") << QStringLiteral("40");
+    QTest::newRow("UTF-8 arrives as typed") << std::string("text grüß") << QStringLiteral("grüß");
+}
+
+void TestReplay::textIsTakenVerbatim()
+{
+    QFETCH(std::string, line);
+    QFETCH(QString, text);
+
+    std::ostringstream out, err;
+    TReplaySession session(out, err);
+    session.Plate().Edi_NrRed->setText(QStringLiteral("something else"));
+
+    QVERIFY(session.RunLine(line, 1));
+    QCOMPARE(session.Plate().Edi_NrRed->text(), text);
+    QCOMPARE(err.str(), std::string());
+}
+
+void TestReplay::refusedCountIsAMessageAndTheScriptGoesOn()
+{
+    const TRun run = Replay("text 4x\ncreate\ntext 2\ncreate\ndump\n");
+
+    QCOMPARE(run.Status, int(ReplayOk));
+    QCOMPARE(run.Err, std::string());
+    QCOMPARE(run.Out.substr(0, run.Out.find('\n') + 1), std::string("message '4x' ist kein gültiger Integerwert.\n"));
+    QCOMPARE(Field(run.Out, "plate", "nodes"), std::string("2"));
+}
+
+void TestReplay::idleRunsFramesOnlyWhileRunning_data()
+{
+    QTest::addColumn<std::string>("script");
+    QTest::addColumn<std::string>("frames");
+
+    QTest::newRow("idle alone runs one frame") << std::string("idle\n") << std::string("1");
+    QTest::newRow("idle 0 runs nothing") << std::string("idle 0\n") << std::string("0");
+    QTest::newRow("idle K runs K frames") << std::string("idle 3\nidle +2\n") << std::string("5");
+    QTest::newRow("no frame runs while paused") << std::string("pause\nidle 4\n") << std::string("0");
+    QTest::newRow("a mouse move resumes the frames") << std::string("pause\nidle 4\nmove 1 1\nidle 2\n")
+                                                     << std::string("2");
+}
+
+void TestReplay::idleRunsFramesOnlyWhileRunning()
+{
+    QFETCH(std::string, script);
+    QFETCH(std::string, frames);
+
+    const TRun run = Replay("text 5\ncreate\n" + script, true);
+
+    QCOMPARE(run.Status, int(ReplayOk));
+    QCOMPARE(Field(run.Out, "profile", "frames"), frames);
+}
+
+void TestReplay::attachBarAtItsPositionDrawsNothing()
+{
+    std::ostringstream out, err;
+    TReplaySession session(out, err);
+    QVERIFY(session.RunLine("text 7", 1));
+    QVERIFY(session.RunLine("create", 2));
+
+    // Letting go of the thumb where it was runs no handler, so no velocity is drawn.
+    const uint32_t seed = RandomState;
+    QVERIFY(session.RunLine("attach 115", 3));
+    QCOMPARE(RandomState, seed);
+
+    // A real move draws two numbers for each of the seven nodes.
+    QVERIFY(session.RunLine("attach 116", 4));
+    uint32_t expected = seed;
+    for (int i = 0; i < 14; ++i)
+        expected = expected * 134775813u + 1u;
+    QCOMPARE(RandomState, expected);
+}
+
+void TestReplay::scrollBarsClampIntoTheirRange()
+{
+    const TRun run = Replay("radius 999\nattach -5\nrepel 51\ndump\nradius -1\nattach 1000\nrepel 0\ndump\n");
+
+    QCOMPARE(run.Status, int(ReplayOk));
+    const std::string first = run.Out.substr(0, run.Out.find("end\n"));
+    const std::string second = run.Out.substr(run.Out.find("end\n"));
+    QCOMPARE(Field(first, "labels", "radius"), std::string("\"200\""));
+    QCOMPARE(Field(first, "labels", "attach"), std::string("\"5\""));
+    QCOMPARE(Field(first, "labels", "repel"), std::string("\"50\""));
+    QCOMPARE(Field(second, "labels", "radius"), std::string("\"0\""));
+    QCOMPARE(Field(second, "labels", "attach"), std::string("\"200\""));
+    QCOMPARE(Field(second, "labels", "repel"), std::string("\"1\""));
+}
+
+void TestReplay::sessionsStartAfresh()
+{
+    // A second run in the same process draws the same nodes as the first.
+    const TRun first = Replay("create\ndump\nidle 3\ndump\n");
+    const TRun second = Replay("create\ndump\nidle 3\ndump\n");
+    QCOMPARE(second.Out, first.Out);
+    QCOMPARE(Field(first.Out, "node 0", "x"), std::string("24"));
+    QCOMPARE(Field(first.Out, "node 0", "y"), std::string("0"));
+}
+
+void TestReplay::snapshotSavesThePlateImage()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string empty = dir.filePath(QStringLiteral("empty.png")).toStdString();
+    const std::string plate = dir.filePath(QStringLiteral("plate.png")).toStdString();
+
+    const TRun run = Replay("snapshot " + empty + "\nattach 12\nup middle 100 100\nup middle 110 100\n"
+                            "up left 100 100\nup right 110 100\nidle\nsnapshot " + plate + "\n");
+    QCOMPARE(run.Err, std::string());
+    QCOMPARE(run.Status, int(ReplayOk));
+
+    // Before anything is drawn the image shows the black window behind it.
+    const QImage before(QString::fromStdString(empty));
+    QCOMPARE(before.size(), QSize(770, 451));
+    QCOMPARE(before.pixel(385, 225) & 0xFFFFFF, 0x000000u);
+
+    // After one frame: the green outline, the blue start, the lime goal, the yellow path between them.
+    const QImage after(QString::fromStdString(plate));
+    QCOMPARE(after.size(), QSize(770, 451));
+    QCOMPARE(after.pixel(0, 200) & 0xFFFFFF, 0x008000u);
+    QCOMPARE(after.pixel(385, 225) & 0xFFFFFF, 0x000000u);
+    QCOMPARE(after.pixel(100, 97) & 0xFFFFFF, 0x0000FFu);
+    QCOMPARE(after.pixel(110, 103) & 0xFFFFFF, 0x00FF00u);
+    QCOMPARE(after.pixel(105, 100) & 0xFFFFFF, 0xFFFF00u);
+}
+
+void TestReplay::snapshotThatCannotBeWrittenStopsTheScript()
+{
+    const TRun run = Replay("snapshot /nonexistent-folder/plate.png\ndump\n");
+
+    QCOMPARE(run.Status, int(ReplayBadScript));
+    QCOMPARE(run.Err, std::string("line 1: cannot write /nonexistent-folder/plate.png: "
+                                  "snapshot /nonexistent-folder/plate.png\n"));
+    QCOMPARE(run.Out, std::string());
+}
+
+void TestReplay::programExitStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("stderrPattern");
+
+    QTest::newRow("a good script ends with 0")
+        << QStringList{QStringLiteral("SCRIPT")} << QByteArray("create\nidle 2\n") << 0 << QString();
+    QTest::newRow("a bad line ends with 2 and names the line")
+        << QStringList{QStringLiteral("SCRIPT")} << QByteArray("create\r\nidle 2\r\nfly 3\r\ndump\r\n") << 2
+        << QStringLiteral("^line 3: unknown word: fly 3$");
+    QTest::newRow("a missing script ends with 2")
+        << QStringList{QStringLiteral("/nonexistent/x.script")} << QByteArray() << 2
+        << QStringLiteral("cannot read /nonexistent/x.script");
+    QTest::newRow("a folder is no script") << QStringList{QStringLiteral("/")} << QByteArray() << 2
+                                           << QStringLiteral("cannot read /");
+    QTest::newRow("an unknown option ends with 2")
+        << QStringList{QStringLiteral("--fast"), QStringLiteral("SCRIPT")} << QByteArray("dump\n") << 2
+        << QStringLiteral("unknown option --fast");
+    QTest::newRow("two scripts end with 2")
+        << QStringList{QStringLiteral("SCRIPT"), QStringLiteral("SCRIPT")} << QByteArray("dump\n") << 2
+        << QStringLiteral("more than one script");
+}
+
+void TestReplay::programExitStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, script);
+    QFETCH(int, status);
+    QFETCH(QString, stderrPattern);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("x.script"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(script);
+    file.close();
+    arguments.replaceInStrings(QStringLiteral("SCRIPT"), path);
+
+    QProcess* process = StartProgram(this, arguments);
+    QVERIFY(process->waitForFinished(30000));
+    const QString errors = QString::fromUtf8(process->readAllStandardError());
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), status);
+    // Qt may add warnings of its own; the driver's line is among them.
+    if (!stderrPattern.isEmpty())
+        QVERIFY2(QRegularExpression(stderrPattern, QRegularExpression::MultilineOption).match(errors).hasMatch(),
+                 qPrintable(errors));
+    if (status != 0)
+        QVERIFY(process->readAllStandardOutput().isEmpty());
+}
+
+void TestReplay::programReadsStandardInputAndPrintsTheProfile()
+{
+    QProcess* process = StartProgram(this, {QStringLiteral("--profile")});
+    QVERIFY(process->waitForStarted(30000));
+    process->write("text 30\ncreate\nidle 4\ndump\n");
+    process->closeWriteChannel();
+    QVERIFY(process->waitForFinished(30000));
+    QCOMPARE(process->exitCode(), 0);
+
+    const QString out = QString::fromUtf8(process->readAllStandardOutput());
+    QVERIFY(out.startsWith(QStringLiteral("plate nodes=30 ")));
+    const QString last = out.section(QLatin1Char('\n'), -2, -2);
+    const QRegularExpression profile(QStringLiteral(
+        "^profile frames=4 rebuild_ms=\\d+\\.\\d{3} move_ms=\\d+\\.\\d{3} search_ms=\\d+\\.\\d{3} "
+        "draw_ms=\\d+\\.\\d{3} present_ms=\\d+\\.\\d{3} total_ms=\\d+\\.\\d{3}$"));
+    QVERIFY2(profile.match(last).hasMatch(), qPrintable(last));
+    QVERIFY(out.endsWith(QLatin1Char('\n')));
+}
+
+QTEST_MAIN(TestReplay)
+#include "test_replay.moc"
