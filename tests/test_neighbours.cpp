@@ -385,6 +385,13 @@ void TestNeighbours::graphIsSymmetricWithoutSelf()
         else
             at.push_back({RandomInt(spread) - spread / 4, RandomInt(spread) - spread / 4});
     }
+    // Far out at the ends of the 32-bit range, a pair there within reach.
+    at.push_back({INT32_MAX, INT32_MAX});
+    at.push_back({INT32_MAX - attach / 2, INT32_MAX});
+    at.push_back({INT32_MIN, INT32_MIN});
+    // Exactly 1000 apart: not nearer than 1000, so nobody is nearest.
+    at.push_back({200000, 0});
+    at.push_back({201000, 0});
     at.push_back({-100000, -100000});
     at.push_back({100000, 100000});
     at.push_back({100000 + 999, 100000}); // nearest within 1000, no neighbour
@@ -440,8 +447,11 @@ void TestNeighbours::graphIsSymmetricWithoutSelf()
         }
     }
     QCOMPARE(a[n - 1]->NearestDist, 999.0);
-    QCOMPARE(a[n - 3]->NearestDist, 1000.0);
-    QCOMPARE(a[n - 3]->NearestIndex, 3 * (n - 3) + 1);
+    for (int i : {n - 3, n - 4, n - 5, n - 6}) {
+        QCOMPARE(a[i]->NearestDist, 1000.0);
+        QCOMPARE(a[i]->NearestIndex, 3 * i + 1);
+    }
+    QCOMPARE(neighbours(a[n - 8]), QList<int>{n - 7});
 }
 
 QTEST_APPLESS_MAIN(TestNeighbours)
