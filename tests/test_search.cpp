@@ -65,6 +65,8 @@ private slots:
     void oldStartTurnsNormalOnlyAtTheNextSearch();
     void resetClearsScoresButNotParents();
     void searchUsesPositionsAtSearchTime();
+    void manyEqualRoutesOnALattice_data();
+    void manyEqualRoutesOnALattice();
 };
 
 void TestSearch::tieBetweenTwoRoutesGoesToTheFirst_data()
@@ -312,6 +314,52 @@ void TestSearch::searchUsesPositionsAtSearchTime()
     QCOMPARE(g[1]->H, Distance(40, 0, 30, 40));
     QCOMPARE(g[2]->G, 50 + Distance(30, 40, 40, 0));
     QCOMPARE(g.order(g.plate.PathList), (QList<int>{2, 1}));
+}
+
+void TestSearch::manyEqualRoutesOnALattice_data()
+{
+    QTest::addColumn<int>("attach");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("goal");
+    QTest::addColumn<QList<int>>("path");
+    QTest::addColumn<QList<int>>("expanded"); // in the order of expansion
+    QTest::addColumn<QList<int>>("open");     // as the search leaves it
+
+    // A 4 x 4 lattice, 10 apart, numbered row by row: 0 1 2 3 / 4 5 6 7 / ...
+    // Ties of F abound, so the open list's order picks the route.
+    QTest::newRow("across the lattice along its rows and columns")
+        << 11 << 0 << 15 << QList<int>{15, 14, 13, 9, 5, 4} << QList<int>{0, 1, 4, 5, 2, 6, 9, 8, 10, 13, 14}
+        << QList<int>{11, 15, 12, 7, 3};
+    QTest::newRow("across the lattice with diagonals")
+        << 15 << 0 << 15 << QList<int>{15, 10, 5} << QList<int>{0, 5, 10}
+        << QList<int>{7, 13, 2, 8, 11, 14, 9, 4, 6, 1, 15};
+    QTest::newRow("one diagonal step inside the lattice")
+        << 11 << 5 << 10 << QList<int>{10, 6} << QList<int>{5, 6} << QList<int>{2, 7, 4, 1, 10, 9};
+}
+
+void TestSearch::manyEqualRoutesOnALattice()
+{
+    QFETCH(int, attach);
+    QFETCH(int, start);
+    QFETCH(int, goal);
+    QFETCH(QList<int>, path);
+    QFETCH(QList<int>, expanded);
+    QFETCH(QList<int>, open);
+
+    std::vector<NodeAt> at;
+    for (int i = 0; i < 16; ++i)
+        at.push_back({100 + 10 * (i % 4), 100 + 10 * (i / 4)});
+    Graph g(at, attach);
+    g.search(start, goal);
+
+    QVERIFY(g.plate.PathFound);
+    QCOMPARE(g.order(g.plate.PathList), path);
+    QCOMPARE(g.order(g.plate.OpenList), open);
+    for (int i = 0; i < 16; ++i)
+        QCOMPARE(g[i]->Closed, expanded.contains(i));
+    // Each expanded node other than the start was reached from one expanded before it.
+    for (int k = 1; k < expanded.size(); ++k)
+        QVERIFY(expanded.mid(0, k).contains(g.plate.Nodes.IndexOf(g[expanded[k]]->Parent)));
 }
 
 QTEST_APPLESS_MAIN(TestSearch)
