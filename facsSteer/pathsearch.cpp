@@ -30,14 +30,33 @@ void TPlate::FindPath()
         TBaseShape* current = OpenList.Last();
         current->Closed = true;
         ExpandNode(current);
-        OpenList.Sort(CompareByF);
-        OpenList.Remove(current);
+        SortOpenListWithout(current);
         current->InOpenList = false;
     }
 
     if (PathFound)
         for (TBaseShape* n = GoalNode; n != StartNode; n = n->Parent)
             PathList.Add(n);
+}
+
+void TPlate::SortOpenListWithout(const TBaseShape* Current)
+{
+    // The same sort on (F, node) pairs: it makes the same moves, since it
+    // looks at nothing but the comparisons, and finds F beside the entry
+    // instead of behind a pointer.
+    openKeys_.clear();
+    for (TBaseShape* node : OpenList)
+        openKeys_.emplace_back(node->F, node);
+    if (openKeys_.size() > 1)
+        QuickSort(openKeys_.data(), 0, int32_t(openKeys_.size()) - 1,
+                  [](const std::pair<int32_t, TBaseShape*>& a, const std::pair<int32_t, TBaseShape*>& b) {
+                      return a.first < b.first ? 1 : (a.first > b.first ? -1 : 0);
+                  });
+    // A node stands in the list at most once, so this is its first occurrence.
+    OpenList.Clear();
+    for (const auto& entry : openKeys_)
+        if (entry.second != Current)
+            OpenList.Add(entry.second);
 }
 
 void TPlate::ResetSearch()
@@ -97,4 +116,51 @@ void TPlate::ScoreNode(TBaseShape* From, TBaseShape* Reached)
     Reached->G = sum(Distance(From->X, From->Y, Reached->X, Reached->Y), From->G);
     Reached->H = Distance(GoalNode->X, GoalNode->Y, Reached->X, Reached->Y);
     Reached->F = sum(Reached->G, Reached->H);
+}
+
+void TPlate::FindPathLiteral()
+{
+    if (!StartNode || !GoalNode)
+        return;
+    PathFound = false;
+    ResetSearch();
+    OpenList.Add(StartNode);
+
+    while (OpenList.Count() > 0 && !PathFound) {
+        TBaseShape* current = OpenList.Last();
+        current->Closed = true;
+        for (const int32_t position : current->Neighbors) {
+            TBaseShape* neighbour = Nodes[position];
+            if (neighbour->Closed)
+                continue;
+            if (!OpenList.Contains(neighbour)) {
+                ScoreNode(current, neighbour);
+                neighbour->Parent = current;
+                OpenList.Add(neighbour);
+                if (neighbour == GoalNode)
+                    PathFound = true;
+                continue;
+            }
+            const int32_t g = neighbour->G, h = neighbour->H, f = neighbour->F;
+            ScoreNode(current, neighbour);
+            if (g < neighbour->G) {
+                neighbour->G = g;
+                neighbour->H = h;
+                neighbour->F = f;
+            } else {
+                neighbour->Parent = current;
+            }
+        }
+        OpenList.Sort(CompareByF);
+        OpenList.Remove(current);
+    }
+    // The flag is the fast search's business; leave it as FindPath would.
+    for (TBaseShape* node : Nodes)
+        node->InOpenList = false;
+    for (TBaseShape* node : OpenList)
+        node->InOpenList = true;
+
+    if (PathFound)
+        for (TBaseShape* n = GoalNode; n != StartNode; n = n->Parent)
+            PathList.Add(n);
 }

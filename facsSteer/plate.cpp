@@ -13,9 +13,89 @@ static int32_t Clamp32(int64_t v)
 TPlate::~TPlate()
 {
     DestroyNodes();
+    if (helper_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(helperMutex_);
+            helperQuit_ = true;
+        }
+        helperWake_.notify_one();
+        helper_.join();
+    }
+}
+
+// The seed after `count` more steps of RandomInt, without drawing them: the
+// step is x -> a x + 1, and k steps of it make one step x -> A x + C that
+// doubles up by squaring.
+static void SkipDraws(uint64_t count)
+{
+    uint32_t a = 134775813u, c = 1u;
+    uint32_t state = RandomState;
+    for (; count > 0; count >>= 1) {
+        if (count & 1)
+            state = state * a + c;
+        c = c * (a + 1u);
+        a = a * a;
+    }
+    RandomState = state;
 }
 
 void TPlate::RebuildGraph()
+{
+    // The grid takes a plate whose nodes share one attach distance within its
+    // range; anything else goes through the plain check of every node.
+    const int32_t count = Nodes.Count();
+    const int32_t attach = count > 0 ? Nodes[0]->AttachDist : 0;
+    bool shared = true;
+    Positions.resize(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const TBaseShape* node = Nodes[i];
+        Positions[size_t(i)] = {node->X, node->Y};
+        shared = shared && node->AttachDist == attach;
+    }
+    if (count == 0 || !shared || attach < TNeighbourGrid::MinAttach || attach > TNeighbourGrid::MaxAttach) {
+        RebuildGraphLiteral();
+        return;
+    }
+
+    neighbourLists_.resize(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        neighbourLists_[size_t(i)] = &Nodes[i]->Neighbors;
+    grid_.Build(Positions, attach, neighbourLists_);
+    SpaceNodes();
+}
+
+void TPlate::SpaceNodes()
+{
+    for (int32_t i = 0; i < Nodes.Count(); ++i) {
+        TBaseShape* node = Nodes[i];
+        // NearestIndex keeps its value when nobody is nearer than 1000.
+        node->SetNearestDist(1000.0);
+        const int32_t nearestIndex = grid_.NearestIndex(i);
+        if (nearestIndex >= 0) {
+            node->SetNearestDist(grid_.NearestDistance(i));
+            node->SetNearestIndex(nearestIndex);
+        }
+        if (!(node->AttachDist > node->NearestDist))
+            continue;
+
+        // The spacing step runs once per neighbour, each pass from a stop and
+        // with the same test and nearest node; only the last pass's velocity
+        // stays, and the passes before it only use up their two draws.
+        const size_t passes = node->Neighbors.size();
+        if (passes == 0)
+            continue;
+        const TBaseShape* nearest = Nodes[node->NearestIndex];
+        node->SetVX(0.0);
+        node->SetVY(0.0);
+        if (node->AttachDist - node->RepelDist > node->NearestDist) {
+            SkipDraws(2 * (uint64_t(passes) - 1));
+            node->SetVX((RandomInt(3) - 1) + (double(node->X) - nearest->X) / 20.0);
+            node->SetVY((RandomInt(3) - 1) + (double(node->Y) - nearest->Y) / 20.0);
+        }
+    }
+}
+
+void TPlate::RebuildGraphLiteral()
 {
     Positions.resize(size_t(Nodes.Count()));
     for (int32_t i = 0; i < Nodes.Count(); ++i) {
@@ -62,15 +142,120 @@ void TPlate::DrawNodes(TCanvas& Surface)
 void TPlate::DrawEdges()
 {
     TCanvas& canvas = BackBuffer->Canvas();
-    for (int32_t i = 0; i < Nodes.Count(); ++i) {
-        for (const int32_t nb : Nodes[i]->Neighbors) {
-            canvas.Pen.Color = clMaroon;
-            canvas.Pen.Style = TPenStyle::psSolid;
-            canvas.Pen.Width = 1;
-            canvas.MoveTo(Positions[size_t(i)].X, Positions[size_t(i)].Y);
-            canvas.LineTo(Positions[size_t(nb)].X, Positions[size_t(nb)].Y);
+    const int32_t count = std::min<int32_t>(Nodes.Count(), int32_t(Positions.size()));
+    if (!EdgesPairUp()) {
+        // Lists that do not pair up: every listed edge, as it stands.
+        for (int32_t i = 0; i < Nodes.Count(); ++i) {
+            for (const int32_t nb : Nodes[i]->Neighbors) {
+                canvas.Pen.Color = clMaroon;
+                canvas.Pen.Style = TPenStyle::psSolid;
+                canvas.Pen.Width = 1;
+                canvas.MoveTo(Positions[size_t(i)].X, Positions[size_t(i)].Y);
+                canvas.LineTo(Positions[size_t(nb)].X, Positions[size_t(nb)].Y);
+            }
+        }
+        return;
+    }
+
+    // Each pair is listed at both ends, and a line covers the same pixels as
+    // its reverse in the same colour: one line per pair, from its lower end,
+    // gives the same picture. The second core takes the lower half of the
+    // rows when there is enough to draw.
+    int64_t lines = 0;
+    int32_t last = -1; // the last node with a neighbour: the pen ends at its last neighbour
+    for (int32_t i = 0; i < count; ++i) {
+        lines += int64_t(Nodes[i]->Neighbors.size());
+        if (!Nodes[i]->Neighbors.empty())
+            last = i;
+    }
+    if (last < 0)
+        return;
+    const int parts = lines >= 4096 ? 2 : 1;
+    const int width = BackBuffer->Width(), height = BackBuffer->Height();
+    const auto drawPart = [&](int part) {
+        const int top = height * part / parts, bottom = height * (part + 1) / parts;
+        TCanvas band(BackBuffer->Bits() + size_t(top) * size_t(width), width, bottom - top, width);
+        band.Pen.Color = clMaroon;
+        for (int32_t i = 0; i < count; ++i) {
+            const TPoint a = Positions[size_t(i)];
+            for (const int32_t nb : Nodes[i]->Neighbors) {
+                if (nb <= i)
+                    continue;
+                const TPoint b = Positions[size_t(nb)];
+                if ((a.Y < top && b.Y < top) || (a.Y >= bottom && b.Y >= bottom))
+                    continue; // wholly above or below this band
+                band.MoveTo(a.X, int32_t(int64_t(a.Y) - top));
+                band.LineTo(b.X, int32_t(int64_t(b.Y) - top));
+            }
+        }
+    };
+    if (parts == 1)
+        drawPart(0);
+    else
+        RunOnBothCores(drawPart);
+
+    // The canvas as the last of the edges leaves it.
+    canvas.Pen.Color = clMaroon;
+    canvas.Pen.Style = TPenStyle::psSolid;
+    canvas.Pen.Width = 1;
+    canvas.MoveTo(Positions[size_t(Nodes[last]->Neighbors.back())].X, Positions[size_t(Nodes[last]->Neighbors.back())].Y);
+}
+
+bool TPlate::EdgesPairUp()
+{
+    // Walking the nodes upwards, a node's lower neighbours reach it in
+    // ascending order; they must be exactly the front of its own list.
+    const int32_t count = Nodes.Count();
+    if (int32_t(Positions.size()) != count)
+        return false;
+    cursor_.assign(size_t(count), 0);
+    for (int32_t i = 0; i < count; ++i) {
+        const std::vector<int32_t>& list = Nodes[i]->Neighbors;
+        const int32_t lower = cursor_[size_t(i)];
+        for (size_t k = 0; k < list.size(); ++k) {
+            const int32_t j = list[k];
+            if (int32_t(k) < lower)
+                continue; // matched when j handed itself over
+            if (j <= i || j >= count)
+                return false; // an unmatched lower neighbour, the node itself, or no node
+            const std::vector<int32_t>& other = Nodes[j]->Neighbors;
+            int32_t& at = cursor_[size_t(j)];
+            if (size_t(at) >= other.size() || other[size_t(at)] != i)
+                return false;
+            ++at;
         }
     }
+    return true;
+}
+
+void TPlate::RunOnBothCores(const std::function<void(int part)>& job)
+{
+    if (!helper_.joinable()) {
+        helper_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(helperMutex_);
+            for (;;) {
+                helperWake_.wait(lock, [this] { return helperQuit_ || helperJob_ != nullptr; });
+                if (helperQuit_)
+                    return;
+                const std::function<void(int)>* work = helperJob_;
+                lock.unlock();
+                (*work)(1);
+                lock.lock();
+                helperJob_ = nullptr;
+                helperBusy_ = false;
+                helperDone_.notify_one();
+            }
+        });
+    }
+    {
+        std::lock_guard<std::mutex> lock(helperMutex_);
+        helperJob_ = &job;
+        helperBusy_ = true;
+    }
+    helperWake_.notify_one();
+    job(0);
+    std::unique_lock<std::mutex> lock(helperMutex_);
+    helperDone_.wait(lock, [this] { return !helperBusy_; });
 }
 
 void TPlate::DrawPath()

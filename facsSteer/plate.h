@@ -4,11 +4,16 @@
 #pragma once
 
 #include "../agenten/baseshape.h"
+#include "../agenten/neighbourgrid.h"
 #include "../agenten/nodelist.h"
 #include "../platform/canvas.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 // Orders the open list: 1 when A's F is less than B's, 0 when equal, -1 when
@@ -57,6 +62,16 @@ public:
     void ExpandNode(TBaseShape* Current);
     void ScoreNode(TBaseShape* From, TBaseShape* Reached);
 
+    // The frame's graph rebuild and search written out plainly: every node
+    // compared with every other by its rounded distance, the open list
+    // scanned for every neighbour and searched for the node to remove. They
+    // are the reference that the fast RebuildGraph and FindPath must match
+    // bit for bit (the tests compare them, the benchmark times them), and
+    // RebuildGraphLiteral is also the fallback for plates the fast path does
+    // not take.
+    void RebuildGraphLiteral();
+    void FindPathLiteral();
+
     // Creates a node at (x, y) with a random velocity of -1, 0 or +1 per axis.
     void AddNode(int32_t x, int32_t y, int32_t attachDist, int32_t repelDist);
     // Releases the last count nodes. A start or goal among them becomes unset
@@ -64,4 +79,31 @@ public:
     void DropLastNodes(int32_t count);
     // Destroys every node, the last one first, and empties Nodes.
     void DestroyNodes();
+
+private:
+    // Sets the nearest node and the velocity of every node from the grid's
+    // results, in node order, drawing from RandomInt as the plain check does.
+    void SpaceNodes();
+    // Sorts OpenList by CompareByF with the very quicksort of the list, on
+    // copies of the F values, then takes Current out of it.
+    void SortOpenListWithout(const TBaseShape* Current);
+    // True when every listed position lies within Nodes and B is in the list
+    // of A exactly when A is in the list of B, with each list's lower
+    // positions first and ascending: then each pair is one line.
+    bool EdgesPairUp();
+    // Runs job(0) here and job(1) on the second core, and returns when both are done.
+    void RunOnBothCores(const std::function<void(int part)>& job);
+
+    TNeighbourGrid grid_;
+    std::vector<std::vector<int32_t>*> neighbourLists_; // each node's Neighbors, in node order
+    std::vector<int32_t> cursor_;                       // per node, scratch of EdgesPairUp
+    std::vector<std::pair<int32_t, TBaseShape*>> openKeys_; // the open list with F beside each entry, for the sort
+
+    // The drawing helper on the second core: sleeps until a job comes.
+    std::thread helper_;
+    std::mutex helperMutex_;
+    std::condition_variable helperWake_, helperDone_;
+    const std::function<void(int)>* helperJob_ = nullptr;
+    bool helperBusy_ = false;
+    bool helperQuit_ = false;
 };

@@ -1,0 +1,67 @@
+// The neighbour graph of a whole plate in one go: every pair of points whose
+// rounded distance lies below the attach distance, and every point's nearest
+// other point, found through a uniform grid instead of comparing every pair.
+// The results are exactly those of running TBaseShape::NeigborCheck on every
+// node: neighbour lists in ascending order of position, the nearest node as
+// the smallest rounded distance below 1000 with the first position on ties.
+// No screen, no Qt.
+#pragma once
+
+#include "../platform/canvas.h"
+
+#include <cstdint>
+#include <vector>
+
+class TNeighbourGrid {
+public:
+    // Attach distances the grid takes. Beyond 1000 a node without neighbours
+    // could still be spaced, which the plain check handles; below 1 nothing
+    // is ever joined.
+    static constexpr int32_t MinAttach = 1;
+    static constexpr int32_t MaxAttach = 1000;
+    // Only points nearer than this count as nearest.
+    static constexpr int32_t NearestLimit = 1000;
+
+    TNeighbourGrid() = default;
+    TNeighbourGrid(const TNeighbourGrid&) = delete; // owns large buffers, reused frame to frame
+    TNeighbourGrid& operator=(const TNeighbourGrid&) = delete;
+
+    // Fills lists[i] (emptied first) with the positions of the points whose
+    // rounded distance to points[i] is below attach, in ascending order, and
+    // finds each point's nearest point. lists holds one list per point.
+    // attach must lie within MinAttach .. MaxAttach.
+    void Build(const std::vector<TPoint>& points, int32_t attach, const std::vector<std::vector<int32_t>*>& lists);
+
+    // After Build: the nearest point to point i (the smallest rounded distance,
+    // the first position among equals) and that distance, or -1 and
+    // NearestLimit when no other point is nearer than NearestLimit.
+    int32_t NearestIndex(int32_t i) const { return nearestIndex_[size_t(i)]; }
+    int32_t NearestDistance(int32_t i) const { return nearestDist_[size_t(i)]; }
+
+private:
+    void Layout(const std::vector<TPoint>& points, int32_t attach);
+    void FindPairs(const std::vector<TPoint>& points);
+    void FillLists(const std::vector<std::vector<int32_t>*>& lists);
+    void NearestByRings(const std::vector<TPoint>& points, int32_t i);
+    int64_t CellX(int64_t x) const;
+    int64_t CellY(int64_t y) const;
+
+    int32_t attach_ = 0;
+    int64_t limit_ = 0;            // largest squared distance that rounds below attach_
+    std::vector<int32_t> rounded_; // rounded root of every squared distance up to limit_
+
+    // The grid: cells of size_ pixels from (originX_, originY_), gridW_ x gridH_
+    // of them; points beyond are clamped into the border cells.
+    int64_t size_ = 1, originX_ = 0, originY_ = 0, gridW_ = 1, gridH_ = 1;
+    std::vector<int32_t> cellOf_;    // per point
+    std::vector<int32_t> cellStart_; // per cell, into the sorted arrays; one more at the end
+    std::vector<int32_t> sortedX_, sortedY_, sortedIndex_;
+
+    // Pairs found from their lower point, grouped by it: pairs_[pairStart_[i] ..
+    // pairStart_[i + 1]) are the higher neighbours of i, in grid order.
+    std::vector<int32_t> pairs_;
+    std::vector<int32_t> pairStart_;
+    std::vector<int32_t> lowerCount_; // per point: neighbours below it
+    std::vector<uint64_t> nearestKey_; // rounded distance << 32 | position, smallest wins
+    std::vector<int32_t> nearestIndex_, nearestDist_;
+};

@@ -1,0 +1,391 @@
+// bench-plate: how fast the frame step runs on fixed plates.
+//
+// Every case runs in a child process of its own, so that its peak memory is
+// its own: a real TMovePlate on Qt's offscreen platform, the attach distance
+// set on its scroll bar, N nodes made by "Create Nodes" (the first is the
+// start, the last the goal), then 200 settling frames. The settling frames run
+// the phases that change the plate (rebuild, move, search) and skip the
+// drawing, which changes nothing but pixels; the plate thus ends exactly where
+// 200 whole frames would leave it. Then whole frames run through
+// ApplicationEvents1Idle with the window's profile on, for about a second.
+//
+// Two reference points frame the figures: the floor, clearing the bare plate
+// and copying it onto the image; and the ceiling that the speed work leaves
+// behind, the plain rebuild and search (TPlate::RebuildGraphLiteral and
+// FindPathLiteral) with the same move between them, timed on the settled plate.
+//
+// Last, the window is shown and the real message loop runs the frames; from
+// another thread the benchmark posts a change of the mouse-radius scroll bar
+// and a click on Pause, and reports how long each waited for its handler.
+//
+//     bench-plate                 the whole table (a few minutes)
+//     bench-plate --quick         fewer frames, the small cases only
+//     bench-plate --case N A      one case, N nodes at attach distance A
+#include "../facsSteer/moveplate.h"
+#include "../platform/rtl.h"
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct TCase {
+    int32_t Nodes;
+    int32_t Attach;
+};
+
+struct TSettings {
+    int SettleFrames = 200;
+    double BudgetMs = 1500; // wall time for the whole frames of one case
+    double LiteralBudgetMs = 2000;
+    bool Loop = true; // time the input latency in the real message loop
+};
+
+// One case's figures: per-frame milliseconds unless said otherwise.
+struct TResult {
+    int64_t Frames = 0;
+    double Fps = 0, Frame = 0, Rebuild = 0, Move = 0, Search = 0, Draw = 0, Present = 0;
+    int64_t Edges = 0;           // joined pairs at the end
+    double EdgePixels = 0;       // pixels walked to draw every pair once, millions
+    int64_t LiteralFrames = 0;
+    double LiteralRebuild = 0, LiteralSearch = 0, LiteralMove = 0;
+    double LoopFrame = 0;        // frame time in the real loop, with the repaint
+    double RadiusLatency = -1, PauseLatency = -1;
+    double PeakMb = 0;
+};
+
+QApplication& EnsureApplication()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench-plate";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// The frame phases that change the plate, without drawing.
+void StateFrame(TPlate& plate)
+{
+    plate.RebuildGraph();
+    plate.MoveNodes();
+    plate.PathFound = false;
+    if (plate.Nodes.Count() > 1)
+        plate.FindPath();
+}
+
+void CountEdges(const TPlate& plate, TResult& r)
+{
+    int64_t directed = 0;
+    double pixels = 0;
+    for (int32_t i = 0; i < plate.Nodes.Count(); ++i) {
+        directed += int64_t(plate.Nodes[i]->Neighbors.size());
+        const TPoint a = plate.Positions[size_t(i)];
+        for (const int32_t j : plate.Nodes[i]->Neighbors) {
+            if (j < i)
+                continue;
+            const TPoint b = plate.Positions[size_t(j)];
+            pixels += double(std::max(std::llabs(int64_t(a.X) - b.X), std::llabs(int64_t(a.Y) - b.Y)) + 1);
+        }
+    }
+    r.Edges = directed / 2;
+    r.EdgePixels = pixels / 1e6;
+}
+
+// Real loop: frames run from the idle timer; another thread posts a scroll
+// bar change and then a click on Pause, as the window system would.
+void TimeInputLatency(TMovePlate& plate, TResult& r, double frameMs)
+{
+    QApplication& app = EnsureApplication();
+    plate.show();
+    TFrameProfile loopProfile;
+    plate.Profile = &loopProfile;
+
+    std::atomic<int64_t> postedRadius{0}, postedPause{0};
+    const auto now = [] { return Clock::now().time_since_epoch().count(); };
+    const auto toMs = [](int64_t ticks) {
+        return std::chrono::duration<double, std::milli>(Clock::duration(ticks)).count();
+    };
+    const auto loopStart = Clock::now();
+    QObject::connect(plate.ScrollBar1, &QScrollBar::valueChanged, &plate,
+                     [&] { r.RadiusLatency = toMs(now() - postedRadius.load()); });
+    QObject::connect(plate.ButtonPause, &QPushButton::clicked, &plate, [&] {
+        r.PauseLatency = toMs(now() - postedPause.load());
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    });
+    // A second is not always enough to see several frames of a big plate.
+    const int waitMs = int(std::clamp(3.0 * frameMs, 300.0, 20000.0));
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+        postedRadius = now();
+        QMetaObject::invokeMethod(plate.ScrollBar1, [&] { plate.ScrollBar1->setValue(1); }, Qt::QueuedConnection);
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+        postedPause = now();
+        QMetaObject::invokeMethod(plate.ButtonPause, [&] { plate.ButtonPause->click(); }, Qt::QueuedConnection);
+    });
+    Application.WakeIdle();
+    app.exec();
+    poster.join();
+    (void)loopStart;
+    plate.Profile = nullptr;
+    if (loopProfile.Frames > 0)
+        r.LoopFrame = loopProfile.TotalMs / double(loopProfile.Frames);
+}
+
+TResult RunCase(const TCase& c, const TSettings& s)
+{
+    EnsureApplication();
+    RandomState = 0;
+    TResult r;
+    TMovePlate plate;
+    Application.OnError = [](const std::string& text) { std::fprintf(stderr, "message %s\n", text.c_str()); };
+    plate.ScrollBar_DistRot->setValue(c.Attach);
+    plate.Edi_NrRed->setText(QString::number(c.Nodes));
+    plate.Button_CreateClick(plate.Button_Create);
+
+    for (int i = 0; i < s.SettleFrames; ++i)
+        StateFrame(plate);
+
+    // Whole frames, as the idle notification runs them.
+    TFrameProfile profile;
+    plate.Profile = &profile;
+    const auto start = Clock::now();
+    bool done = false;
+    while (profile.Frames < 3 || (MsSince(start) < s.BudgetMs && profile.Frames < 1000))
+        plate.ApplicationEvents1Idle(&plate, done);
+    plate.Profile = nullptr;
+    const double n = double(profile.Frames);
+    r.Frames = profile.Frames;
+    r.Frame = profile.TotalMs / n;
+    r.Fps = 1000.0 / r.Frame;
+    r.Rebuild = profile.RebuildMs / n;
+    r.Move = profile.MoveMs / n;
+    r.Search = profile.SearchMs / n;
+    r.Draw = profile.DrawMs / n;
+    r.Present = profile.PresentMs / n;
+    CountEdges(plate, r);
+
+    if (s.Loop)
+        TimeInputLatency(plate, r, r.Frame);
+
+    // The plain rebuild and search on the same plate.
+    const auto literalStart = Clock::now();
+    while (r.LiteralFrames < 2 || (MsSince(literalStart) < s.LiteralBudgetMs && r.LiteralFrames < 200)) {
+        auto t = Clock::now();
+        plate.RebuildGraphLiteral();
+        r.LiteralRebuild += MsSince(t);
+        t = Clock::now();
+        plate.MoveNodes();
+        r.LiteralMove += MsSince(t);
+        t = Clock::now();
+        plate.PathFound = false;
+        plate.FindPathLiteral();
+        r.LiteralSearch += MsSince(t);
+        ++r.LiteralFrames;
+    }
+    r.LiteralRebuild /= double(r.LiteralFrames);
+    r.LiteralMove /= double(r.LiteralFrames);
+    r.LiteralSearch /= double(r.LiteralFrames);
+    return r;
+}
+
+// The floor of any frame: clear the bare plate on the back buffer, copy it
+// onto the image.
+double TimeFloor()
+{
+    EnsureApplication();
+    TMovePlate plate;
+    TCanvas& back = plate.BackBuffer->Canvas();
+    TCanvas& image = plate.ImagePaint->Canvas();
+    const int w = plate.BackBuffer->Width(), h = plate.BackBuffer->Height();
+    const auto once = [&] {
+        back.Brush.Color = clBlack;
+        back.Pen.Color = clGreen;
+        back.Rectangle(0, 0, w, h);
+        BitBlt(image, 0, 0, w, h, back, 0, 0);
+    };
+    for (int i = 0; i < 200; ++i)
+        once();
+    // Best of several rounds: the machine is shared.
+    double best = 1e9;
+    for (int round = 0; round < 7; ++round) {
+        const auto start = Clock::now();
+        const int reps = 2000;
+        for (int i = 0; i < reps; ++i)
+            once();
+        best = std::min(best, MsSince(start) / reps);
+    }
+    return best;
+}
+
+// Runs fn in a child process; returns what it wrote and its peak memory.
+template <class Fn>
+bool InChild(Fn fn, std::string& out, double& peakMb)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string text = fn();
+        const char* p = text.data();
+        size_t left = text.size();
+        while (left > 0) {
+            const ssize_t k = write(fds[1], p, left);
+            if (k <= 0)
+                break;
+            p += k;
+            left -= size_t(k);
+        }
+        close(fds[1]);
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    close(fds[1]);
+    char buf[4096];
+    ssize_t k;
+    out.clear();
+    while ((k = read(fds[0], buf, sizeof buf)) > 0)
+        out.append(buf, size_t(k));
+    close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    peakMb = double(usage.ru_maxrss) / 1024.0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && !out.empty();
+}
+
+std::string Serialise(const TResult& r)
+{
+    char buf[1024];
+    std::snprintf(buf, sizeof buf, "%lld %.6f %.6f %.6f %.6f %.6f %.6f %.6f %lld %.6f %lld %.6f %.6f %.6f %.6f %.6f %.6f",
+                  (long long)r.Frames, r.Fps, r.Frame, r.Rebuild, r.Move, r.Search, r.Draw, r.Present,
+                  (long long)r.Edges, r.EdgePixels, (long long)r.LiteralFrames, r.LiteralRebuild, r.LiteralMove,
+                  r.LiteralSearch, r.LoopFrame, r.RadiusLatency, r.PauseLatency);
+    return buf;
+}
+
+bool Parse(const std::string& text, TResult& r)
+{
+    long long frames = 0, edges = 0, literalFrames = 0;
+    const int got = std::sscanf(text.c_str(), "%lld %lf %lf %lf %lf %lf %lf %lf %lld %lf %lld %lf %lf %lf %lf %lf %lf",
+                                &frames, &r.Fps, &r.Frame, &r.Rebuild, &r.Move, &r.Search, &r.Draw, &r.Present,
+                                &edges, &r.EdgePixels, &literalFrames, &r.LiteralRebuild, &r.LiteralMove,
+                                &r.LiteralSearch, &r.LoopFrame, &r.RadiusLatency, &r.PauseLatency);
+    r.Frames = frames;
+    r.Edges = edges;
+    r.LiteralFrames = literalFrames;
+    return got == 17;
+}
+
+std::string LoadAverage()
+{
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) != 3)
+        return "?";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return buf;
+}
+
+void PrintHeader()
+{
+    std::printf("| nodes | attach | pairs | edge Mpx | fps | frame ms | rebuild | move | search | draw | present "
+                "| plain rebuild+move+search ms | speed-up | loop frame ms | input wait ms | peak MB |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+}
+
+void PrintRow(const TCase& c, const TResult& r)
+{
+    const double fast = r.Rebuild + r.Move + r.Search;
+    const double literal = r.LiteralRebuild + r.LiteralMove + r.LiteralSearch;
+    char latency[64] = "-";
+    if (r.RadiusLatency >= 0 && r.PauseLatency >= 0)
+        std::snprintf(latency, sizeof latency, "%.1f / %.1f", r.RadiusLatency, r.PauseLatency);
+    std::printf("| %d | %d | %lld | %.2f | %.1f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.2f | %.1fx | %.2f | %s | %.0f |\n",
+                c.Nodes, c.Attach, (long long)r.Edges, r.EdgePixels, r.Fps, r.Frame, r.Rebuild, r.Move, r.Search,
+                r.Draw, r.Present, literal, fast > 0 ? literal / fast : 0.0, r.LoopFrame, latency, r.PeakMb);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TSettings settings;
+    std::vector<TCase> cases = {{40, 115},   {40, 20},    {500, 115},  {500, 20},   {2000, 115}, {2000, 20},
+                                {5000, 115}, {5000, 20},  {10000, 115}, {10000, 20}, {10000, 200}};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--quick") {
+            settings.SettleFrames = 50;
+            settings.BudgetMs = 500;
+            settings.LiteralBudgetMs = 500;
+            cases = {{40, 115}, {500, 115}, {2000, 115}, {2000, 20}};
+        } else if (arg == "--case" && i + 2 < argc) {
+            cases = {{std::atoi(argv[i + 1]), std::atoi(argv[i + 2])}};
+            i += 2;
+        } else if (arg == "--settle" && i + 1 < argc) {
+            settings.SettleFrames = std::atoi(argv[++i]);
+        } else if (arg == "--no-loop") {
+            settings.Loop = false;
+        } else {
+            std::fprintf(stderr, "usage: bench-plate [--quick] [--case NODES ATTACH] [--settle FRAMES] [--no-loop]\n");
+            return 2;
+        }
+    }
+
+    std::printf("bench-plate: %d settling frames, load average at start %s, %u cores\n\n", settings.SettleFrames,
+                LoadAverage().c_str(), std::thread::hardware_concurrency());
+
+    std::string out;
+    double peak = 0;
+    if (!InChild([] { char b[64]; std::snprintf(b, sizeof b, "%.6f", TimeFloor()); return std::string(b); }, out,
+                 peak)) {
+        std::fprintf(stderr, "the floor case failed\n");
+        return 1;
+    }
+    std::printf("Floor, clear and copy of the bare 770 x 451 plate: %.3f ms\n\n", std::atof(out.c_str()));
+
+    PrintHeader();
+    int failures = 0;
+    for (const TCase& c : cases) {
+        TResult r;
+        if (!InChild([&] { return Serialise(RunCase(c, settings)); }, out, peak) || !Parse(out, r)) {
+            std::printf("| %d | %d | failed |\n", c.Nodes, c.Attach);
+            ++failures;
+            continue;
+        }
+        r.PeakMb = peak;
+        PrintRow(c, r);
+    }
+    std::printf("\nload average at end %s\n", LoadAverage().c_str());
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,361 @@
+// The fast paths of the frame step against the plain ones they replace, on
+// many random plates: the grid rebuild against NeigborCheck on every node, the
+// search against the search that scans its open list, and one line per edge
+// pair against a line per listed edge. Every observable bit must agree:
+// neighbour lists, nearest node, velocities, the random seed, the search
+// fields, the lists and the pixels.
+#include "agenten/agent.h"
+#include "facsSteer/plate.h"
+#include "platform/rtl.h"
+
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct NodeSpec {
+    int32_t x, y;
+    double vx, vy;
+    int32_t attach, repel;
+    int32_t nearestIndex;
+};
+
+// How the nodes of a random plate are placed.
+enum class Layout {
+    Uniform,   // spread over the plate
+    Clusters,  // a few tight crowds, many nodes on the very same point
+    Lattice,   // on a coarse lattice, so that distances and scores tie often
+    Stragglers // mostly on the plate, a few anywhere in the 32-bit range
+};
+
+std::vector<NodeSpec> RandomNodes(uint32_t seed, int count, Layout layout, int attach, int repel)
+{
+    std::mt19937 random(seed);
+    const auto uniform = [&](int64_t lo, int64_t hi) {
+        return int32_t(std::uniform_int_distribution<int64_t>(lo, hi)(random));
+    };
+    std::vector<NodeSpec> nodes;
+    std::vector<std::pair<int32_t, int32_t>> centres;
+    for (int k = 0; k < 5; ++k)
+        centres.emplace_back(uniform(0, 770), uniform(0, 451));
+    for (int i = 0; i < count; ++i) {
+        NodeSpec n{};
+        switch (layout) {
+        case Layout::Uniform:
+            n.x = uniform(-10, 780);
+            n.y = uniform(-10, 460);
+            break;
+        case Layout::Clusters: {
+            const auto& c = centres[size_t(uniform(0, 4))];
+            const int spread = uniform(0, 2) == 0 ? 0 : 12;
+            n.x = c.first + uniform(-spread, spread);
+            n.y = c.second + uniform(-spread, spread);
+            break;
+        }
+        case Layout::Lattice:
+            n.x = 10 * uniform(0, 30);
+            n.y = 10 * uniform(0, 20);
+            break;
+        case Layout::Stragglers:
+            if (uniform(0, 19) == 0) {
+                n.x = uniform(INT32_MIN, INT32_MAX);
+                n.y = uniform(0, 3) == 0 ? uniform(INT32_MIN, INT32_MAX) : uniform(0, 451);
+            } else {
+                n.x = uniform(0, 770);
+                n.y = uniform(0, 451);
+            }
+            break;
+        }
+        n.vx = uniform(-3, 3) * 0.5;
+        n.vy = uniform(-3, 3) * 0.5;
+        n.attach = attach;
+        n.repel = repel;
+        n.nearestIndex = uniform(0, count);
+        nodes.push_back(n);
+    }
+    return nodes;
+}
+
+std::unique_ptr<TPlate> MakePlate(const std::vector<NodeSpec>& specs)
+{
+    auto plate = std::make_unique<TPlate>();
+    for (const NodeSpec& s : specs) {
+        plate->AddNode(s.x, s.y, s.attach, s.repel);
+        TBaseShape* node = plate->Nodes.Last();
+        node->SetVX(s.vx);
+        node->SetVY(s.vy);
+        node->SetNearestIndex(s.nearestIndex);
+    }
+    plate->MinX = 2;
+    plate->MinY = 6;
+    plate->MaxX = 765;
+    plate->MaxY = 446;
+    plate->BackBuffer = std::make_unique<TBitmap>(770, 451);
+    return plate;
+}
+
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+int32_t IndexIn(const TPlate& plate, const TBaseShape* node)
+{
+    return node ? plate.Nodes.IndexOf(node) : -2;
+}
+
+// Compares what the rebuild writes, node by node; names the first difference.
+void CompareGraphs(const TPlate& fast, const TPlate& plain)
+{
+    QCOMPARE(fast.Nodes.Count(), plain.Nodes.Count());
+    for (int32_t i = 0; i < fast.Nodes.Count(); ++i) {
+        const TBaseShape* a = fast.Nodes[i];
+        const TBaseShape* b = plain.Nodes[i];
+        const QByteArray where = "node " + QByteArray::number(i);
+        QVERIFY2(a->Neighbors == b->Neighbors, where + " neighbours");
+        QVERIFY2(SameBits(a->NearestDist, b->NearestDist), where + " nearest distance");
+        QVERIFY2(a->NearestIndex == b->NearestIndex, where + " nearest index");
+        QVERIFY2(SameBits(a->VX, b->VX) && SameBits(a->VY, b->VY), where + " velocity");
+        QVERIFY2(fast.Positions[size_t(i)].X == plain.Positions[size_t(i)].X &&
+                     fast.Positions[size_t(i)].Y == plain.Positions[size_t(i)].Y,
+                 where + " position snapshot");
+    }
+}
+
+// The search state that a frame leaves and the dump shows.
+void CompareSearches(const TPlate& fast, const TPlate& plain)
+{
+    QCOMPARE(fast.PathFound, plain.PathFound);
+    QCOMPARE(fast.OpenList.Count(), plain.OpenList.Count());
+    for (int32_t k = 0; k < fast.OpenList.Count(); ++k)
+        QCOMPARE(IndexIn(fast, fast.OpenList[k]), IndexIn(plain, plain.OpenList[k]));
+    QCOMPARE(fast.PathList.Count(), plain.PathList.Count());
+    for (int32_t k = 0; k < fast.PathList.Count(); ++k)
+        QCOMPARE(IndexIn(fast, fast.PathList[k]), IndexIn(plain, plain.PathList[k]));
+    for (int32_t i = 0; i < fast.Nodes.Count(); ++i) {
+        const TBaseShape* a = fast.Nodes[i];
+        const TBaseShape* b = plain.Nodes[i];
+        const QByteArray where = "node " + QByteArray::number(i);
+        QVERIFY2(a->F == b->F && a->G == b->G && a->H == b->H, where + " scores");
+        QVERIFY2(a->Closed == b->Closed, where + " closed");
+        QVERIFY2(a->InOpenList == b->InOpenList, where + " open-list flag");
+        QVERIFY2(a->Kind == b->Kind, where + " kind");
+        QVERIFY2(IndexIn(fast, a->Parent) == IndexIn(plain, b->Parent), where + " parent");
+    }
+}
+
+// The edges as the frame step first drew them: a line per listed edge.
+void DrawEveryListedEdge(TPlate& plate)
+{
+    TCanvas& canvas = plate.BackBuffer->Canvas();
+    for (int32_t i = 0; i < plate.Nodes.Count(); ++i) {
+        for (const int32_t nb : plate.Nodes[i]->Neighbors) {
+            canvas.Pen.Color = clMaroon;
+            canvas.Pen.Style = TPenStyle::psSolid;
+            canvas.Pen.Width = 1;
+            canvas.MoveTo(plate.Positions[size_t(i)].X, plate.Positions[size_t(i)].Y);
+            canvas.LineTo(plate.Positions[size_t(nb)].X, plate.Positions[size_t(nb)].Y);
+        }
+    }
+}
+
+void ComparePictures(const TPlate& fast, const TPlate& plain)
+{
+    const TCanvas& a = fast.BackBuffer->Canvas();
+    const TCanvas& b = plain.BackBuffer->Canvas();
+    for (int y = 0; y < a.Height(); ++y)
+        QVERIFY2(std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.Width()) * sizeof(uint32_t)) == 0,
+                 "row " + QByteArray::number(y));
+    QCOMPARE(a.Pen.Color, b.Pen.Color);
+    QCOMPARE(int(a.Pen.Style), int(b.Pen.Style));
+    QCOMPARE(a.Pen.Width, b.Pen.Width);
+    QCOMPARE(a.PenPos.X, b.PenPos.X);
+    QCOMPARE(a.PenPos.Y, b.PenPos.Y);
+}
+
+void AddPlateRows()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<int>("attach");
+    QTest::addColumn<int>("repel");
+    const auto row = [](const char* name, int count, Layout layout, int attach, int repel) {
+        QTest::newRow(name) << count << int(layout) << attach << repel;
+    };
+    row("no nodes at all", 0, Layout::Uniform, 115, 30);
+    row("a single node keeps its nearest index", 1, Layout::Uniform, 115, 30);
+    row("two hundred nodes at the default distances", 200, Layout::Uniform, 115, 30);
+    row("two thousand nodes at the default distances", 2000, Layout::Uniform, 115, 30);
+    row("a sparse plate where most nodes stand alone", 300, Layout::Uniform, 20, 10);
+    row("forty nodes far apart look far for their nearest", 40, Layout::Uniform, 5, 1);
+    row("crowds with many nodes on one point", 400, Layout::Clusters, 40, 30);
+    row("a lattice full of equal distances", 500, Layout::Lattice, 21, 8);
+    row("attach one joins only nodes on the same point", 300, Layout::Clusters, 1, 1);
+    row("attach not above repel only stops nodes", 300, Layout::Uniform, 30, 30);
+    row("the largest attach distance joins nearly all", 150, Layout::Uniform, 200, 50);
+    row("stragglers anywhere in the 32-bit range", 600, Layout::Stragglers, 115, 30);
+    row("stragglers on a sparse plate", 600, Layout::Stragglers, 10, 3);
+    row("attach 1000 still on the grid", 120, Layout::Uniform, 1000, 30);
+    row("attach beyond the grid's range takes the plain check", 60, Layout::Uniform, 1001, 30);
+    row("attach zero joins nothing", 60, Layout::Clusters, 0, 30);
+}
+
+} // namespace
+
+class TestFastPaths : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Three frames in a row, so that nodes move, kept nearest indices carry
+    // over and the seed runs on.
+    void rebuildMatchesThePlainCheck_data() { AddPlateRows(); }
+    void rebuildMatchesThePlainCheck()
+    {
+        QFETCH(int, count);
+        QFETCH(int, layout);
+        QFETCH(int, attach);
+        QFETCH(int, repel);
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            const auto specs = RandomNodes(seed * 7919u + uint32_t(count), count, Layout(layout), attach, repel);
+            auto fast = MakePlate(specs);
+            auto plain = MakePlate(specs);
+            uint32_t seedFast = seed * 2654435761u, seedPlain = seedFast;
+            for (int frame = 0; frame < 3; ++frame) {
+                RandomState = seedFast;
+                fast->RebuildGraph();
+                fast->MoveNodes();
+                seedFast = RandomState;
+                RandomState = seedPlain;
+                plain->RebuildGraphLiteral();
+                plain->MoveNodes();
+                seedPlain = RandomState;
+                CompareGraphs(*fast, *plain);
+                QCOMPARE(seedFast, seedPlain);
+            }
+        }
+    }
+
+    // Nodes whose attach distances differ do not make a symmetric graph; the
+    // rebuild must see that and still agree.
+    void mixedAttachDistancesMatchThePlainCheck()
+    {
+        auto specs = RandomNodes(99, 400, Layout::Uniform, 60, 20);
+        for (size_t i = 0; i < specs.size(); i += 7)
+            specs[i].attach = 90;
+        auto fast = MakePlate(specs);
+        auto plain = MakePlate(specs);
+        RandomState = 12345;
+        fast->RebuildGraph();
+        const uint32_t seedFast = RandomState;
+        RandomState = 12345;
+        plain->RebuildGraphLiteral();
+        CompareGraphs(*fast, *plain);
+        QCOMPARE(seedFast, RandomState);
+    }
+
+    void searchMatchesThePlainSearch_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("attach");
+        QTest::newRow("a lattice where many routes cost the same") << 300 << int(Layout::Lattice) << 25;
+        QTest::newRow("a dense lattice with long open lists") << 600 << int(Layout::Lattice) << 45;
+        QTest::newRow("a uniform plate at the default distance") << 800 << int(Layout::Uniform) << 115;
+        QTest::newRow("a sparse plate that often has no path") << 300 << int(Layout::Uniform) << 30;
+        QTest::newRow("crowds on single points") << 200 << int(Layout::Clusters) << 30;
+    }
+    // Start and goal drawn at random, the same node for both now and then,
+    // and several searches on one plate so that old parents stay behind.
+    void searchMatchesThePlainSearch()
+    {
+        QFETCH(int, count);
+        QFETCH(int, layout);
+        QFETCH(int, attach);
+        const auto specs = RandomNodes(uint32_t(count) * 31u + uint32_t(attach), count, Layout(layout), attach, 10);
+        auto fast = MakePlate(specs);
+        auto plain = MakePlate(specs);
+        RandomState = 7;
+        fast->RebuildGraphLiteral();
+        RandomState = 7;
+        plain->RebuildGraphLiteral();
+        std::mt19937 random{uint32_t(count)};
+        for (int search = 0; search < 40; ++search) {
+            const int32_t start = int32_t(random() % uint32_t(count));
+            const int32_t goal = search % 10 == 3 ? start : int32_t(random() % uint32_t(count));
+            fast->StartNode = fast->Nodes[start];
+            fast->GoalNode = fast->Nodes[goal];
+            plain->StartNode = plain->Nodes[start];
+            plain->GoalNode = plain->Nodes[goal];
+            fast->PathFound = false;
+            plain->PathFound = false;
+            fast->FindPath();
+            plain->FindPathLiteral();
+            CompareSearches(*fast, *plain);
+        }
+    }
+
+    void edgesMatchALinePerListedEdge_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("attach");
+        QTest::newRow("a few edges, drawn on this core") << 30 << int(Layout::Uniform) << 115;
+        QTest::newRow("many edges, split over both cores") << 1500 << int(Layout::Uniform) << 115;
+        QTest::newRow("edges to nodes far off the plate") << 800 << int(Layout::Stragglers) << 200;
+        QTest::newRow("crowds with edges of no length") << 400 << int(Layout::Clusters) << 30;
+    }
+    void edgesMatchALinePerListedEdge()
+    {
+        QFETCH(int, count);
+        QFETCH(int, layout);
+        QFETCH(int, attach);
+        const auto specs = RandomNodes(uint32_t(count) + 5u, count, Layout(layout), attach, 30);
+        auto fast = MakePlate(specs);
+        auto plain = MakePlate(specs);
+        fast->RebuildGraphLiteral();
+        plain->RebuildGraphLiteral();
+        fast->DrawNodes(fast->BackBuffer->Canvas());
+        plain->DrawNodes(plain->BackBuffer->Canvas());
+        fast->DrawEdges();
+        DrawEveryListedEdge(*plain);
+        ComparePictures(*fast, *plain);
+    }
+
+    void edgesThatDoNotPairUpAreDrawnAsListed_data()
+    {
+        QTest::addColumn<QList<int>>("firstList");
+        QTest::addColumn<QList<int>>("secondList");
+        QTest::newRow("an edge listed at one end only") << QList<int>{1} << QList<int>{};
+        QTest::newRow("the lower neighbour listed but not handed over") << QList<int>{} << QList<int>{0};
+        QTest::newRow("a node that lists itself") << QList<int>{0, 1} << QList<int>{0};
+        QTest::newRow("a neighbour listed twice at one end") << QList<int>{1, 1} << QList<int>{0};
+        QTest::newRow("lists out of order") << QList<int>{2, 1} << QList<int>{0};
+    }
+    // Hand-made lists, as only a test makes them: each line as listed.
+    void edgesThatDoNotPairUpAreDrawnAsListed()
+    {
+        QFETCH(QList<int>, firstList);
+        QFETCH(QList<int>, secondList);
+        const std::vector<NodeSpec> specs = {{100, 100, 0, 0, 115, 30, 0},
+                                             {300, 180, 0, 0, 115, 30, 0},
+                                             {140, 400, 0, 0, 115, 30, 0}};
+        auto fast = MakePlate(specs);
+        auto plain = MakePlate(specs);
+        for (TPlate* plate : {fast.get(), plain.get()}) {
+            plate->RebuildGraphLiteral();
+            plate->Nodes[0]->Neighbors.assign(firstList.begin(), firstList.end());
+            plate->Nodes[1]->Neighbors.assign(secondList.begin(), secondList.end());
+            plate->Nodes[2]->Neighbors = {0};
+        }
+        fast->DrawEdges();
+        DrawEveryListedEdge(*plain);
+        ComparePictures(*fast, *plain);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestFastPaths)
+#include "test_fastpaths.moc"
