@@ -104,10 +104,15 @@ void TestFrame::pausedDoesNothing()
     QCOMPARE(t.back(7, 7), TColor(0x00FFFF)); // nothing drawn
     QCOMPARE(t.label(), kNoPath);
 
-    // Running again, the same nodes move and draw.
+    // Running again: the two pushed nodes draw twice each in the neighbour
+    // check, and nothing else in the frame draws.
     t.w->Paused = false;
     QVERIFY(!t.frame());
-    QVERIFY(RandomState != 1234u);
+    uint32_t expected = 1234u;
+    for (int i = 0; i < 4; ++i)
+        expected = expected * 134775813u + 1u;
+    QCOMPARE(RandomState, expected);
+    QVERIFY(a->X != 100 || a->Y != 100);
 }
 
 void TestFrame::mouseOffsetsAtHalves_data()
@@ -315,6 +320,8 @@ void TestFrame::oneNode()
     t.frame();
     QVERIFY(!t.w->PathFound); // no search with one node
     QCOMPARE(t.w->OpenList.Count(), 0);
+    QCOMPARE(n->Kind, int(nkStart)); // a search would have made it the goal
+    QVERIFY(!n->Closed);
     QCOMPARE(n->X, 103);
     // Drawn where it moved to, with the looks of its kind.
     QCOMPARE(t.back(103, 100), clBlue);
