@@ -168,6 +168,10 @@ void TestRtl::strToInt_data()
     QTest::newRow("0x prefix reads hex") << "0x1F" << true << 31;
     QTest::newRow("0X prefix reads hex") << "0X1f" << true << 31;
     QTest::newRow("negative hex") << "-$10" << true << -16;
+    QTest::newRow("plus sign before a hex prefix") << "+$1F" << true << 31;
+    QTest::newRow("minus sign before 0x") << "-0x10" << true << -16;
+    QTest::newRow("blanks before a hex prefix") << "  x10" << true << 16;
+    QTest::newRow("hex with leading zeros") << "$0000000A" << true << 10;
     QTest::newRow("largest value") << "2147483647" << true << 2147483647;
     QTest::newRow("smallest value") << "-2147483648" << true << int(-2147483647 - 1);
     QTest::newRow("largest hex value") << "$7FFFFFFF" << true << 2147483647;
@@ -185,6 +189,9 @@ void TestRtl::strToInt_data()
     QTest::newRow("hex digits without a prefix are refused") << "1f" << false << 0;
     QTest::newRow("a prefix alone is refused") << "$" << false << 0;
     QTest::newRow("0x alone is refused") << "0x" << false << 0;
+    QTest::newRow("two prefixes are refused") << "$x1" << false << 0;
+    QTest::newRow("a zero before 0x is refused") << "00x1" << false << 0;
+    QTest::newRow("a blank after the prefix is refused") << "$ 1" << false << 0;
     QTest::newRow("a non-hex letter after a prefix is refused") << "$1g" << false << 0;
     QTest::newRow("a sign after the prefix is refused") << "$-5" << false << 0;
     QTest::newRow("one above the largest value is refused") << "2147483648" << false << 0;
