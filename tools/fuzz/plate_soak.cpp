@@ -1,0 +1,242 @@
+// Soak run: many frames with random commands while the plate grows and shrinks
+// between 0 and --max-nodes nodes, every invariant checked after every frame
+// and action. Memory: the live heap is sampled after every frame; its peak over
+// the run must stay within what the largest plate needed when it was built up
+// first, and emptying the plate at the end must give back what it took.
+//
+//   plate-soak [--frames N] [--max-nodes M] [--seed S] [--script FILE]
+//
+// Meant for the sanitizer build. --script writes every line that ran, a
+// script for plate-replay that repeats the run.
+#include "checked_session.h"
+#include "facsSteer/moveplate.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PLATE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLATE_ASAN 1
+#endif
+#endif
+
+#ifdef PLATE_ASAN
+// From the sanitizer runtime (not every compiler ships its header).
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+#else
+#include <malloc.h>
+#endif
+
+namespace {
+
+// Bytes the program holds on the heap now (the sanitizer's quarantine of freed
+// blocks is not counted).
+int64_t LiveHeap()
+{
+#ifdef PLATE_ASAN
+    return int64_t(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return int64_t(info.uordblks + info.hblkhd);
+#endif
+}
+
+int64_t PeakRssKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atoll(line.c_str() + 6);
+    return -1;
+}
+
+double MiB(int64_t bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+struct TSoak {
+    TCheckedSession Session;
+    std::ofstream Log;
+    std::mt19937 Random;
+    int64_t Commands = 0;
+    int64_t Peak = 0;
+    int32_t MostNodes = 0;
+
+    TSoak(uint32_t seed, int32_t maxNodes)
+        : Session(TCheckedSession::TLimits{maxNodes, 1, INT64_MAX, false}), Random(seed)
+    {
+    }
+
+    int32_t Uniform(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(Random); }
+    bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(Random) < p; }
+    int32_t Count() { return Session.Plate().Nodes.Count(); }
+
+    void Run(const std::string& line)
+    {
+        if (Session.Run(line)) {
+            ++Commands;
+            if (Log.is_open())
+                Log << line << '\n';
+        }
+        Check();
+    }
+
+    // One frame; false when the plate is paused and none ran.
+    bool Frame()
+    {
+        const int64_t before = Session.Frames();
+        Run("idle 1");
+        Peak = std::max(Peak, LiveHeap());
+        MostNodes = std::max(MostNodes, Count());
+        return Session.Frames() > before;
+    }
+
+    void Check()
+    {
+        if (Session.Failure().empty())
+            return;
+        if (Log.is_open())
+            Log.flush();
+        std::fprintf(stderr, "soak: broken invariant after %lld frames: %s\n", (long long)Session.Frames(),
+                     Session.Failure().c_str());
+        std::exit(1);
+    }
+
+    void Grow(int32_t n)
+    {
+        Run("text " + std::to_string(n));
+        Run("create");
+    }
+
+    void Empty()
+    {
+        while (Count() >= 10)
+            Run("delete");
+    }
+
+    // Anything a user might do between two frames, the node count aside.
+    void RandomCommand()
+    {
+        static const char* const badTexts[] = {"abc", "", " 12 ", "99999999999", "$", "-0x80000001", "1e3"};
+        switch (Uniform(0, 11)) {
+        case 0: Run("pause"); break;
+        case 1: Run("toggle"); break;
+        case 2: Run("move " + std::to_string(Uniform(-50, 820)) + " " + std::to_string(Uniform(-50, 500))); break;
+        case 3: Run("up left " + std::to_string(Uniform(0, 769)) + " " + std::to_string(Uniform(0, 450))); break;
+        case 4: Run("up right " + std::to_string(Uniform(0, 769)) + " " + std::to_string(Uniform(0, 450))); break;
+        case 5: Run("up middle " + std::to_string(Uniform(-20, 790)) + " " + std::to_string(Uniform(-20, 470))); break;
+        case 6: Run("radius " + std::to_string(Uniform(0, 200))); break;
+        case 7: Run("attach " + std::to_string(Uniform(5, 200))); break;
+        case 8: Run("repel " + std::to_string(Uniform(1, 50))); break;
+        case 9: Run(std::string("text ") + badTexts[Uniform(0, 6)]); Run("create"); break;
+        case 10: Run("text 0"); Run("create"); break;
+        default: Run("delete"); break;
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int64_t frames = 20000;
+    int32_t maxNodes = 3000;
+    uint32_t seed = 1;
+    std::string script;
+    for (int i = 1; i < argc; ++i) {
+        const auto value = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "plate-soak: %s needs a value\n", argv[i]);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (!std::strcmp(argv[i], "--frames"))
+            frames = std::atoll(value());
+        else if (!std::strcmp(argv[i], "--max-nodes"))
+            maxNodes = std::atoi(value());
+        else if (!std::strcmp(argv[i], "--seed"))
+            seed = uint32_t(std::strtoul(value(), nullptr, 10));
+        else if (!std::strcmp(argv[i], "--script"))
+            script = value();
+        else {
+            std::fprintf(stderr, "usage: plate-soak [--frames N] [--max-nodes M] [--seed S] [--script FILE]\n");
+            return 2;
+        }
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    TSoak soak(seed, maxNodes);
+    if (!script.empty())
+        soak.Log.open(script);
+    soak.Frame();
+    const int64_t empty = LiveHeap();
+
+    // The largest plate, as dense as it gets: every node at the full count and
+    // the largest attach distance, the mouse pulling them together.
+    soak.Grow(maxNodes);
+    soak.Run("attach 200");
+    soak.Run("radius 200");
+    soak.Run("toggle");
+    for (int k = 0; k < 300; ++k) {
+        soak.Run("move " + std::to_string(soak.Uniform(0, 769)) + " " + std::to_string(soak.Uniform(0, 450)));
+        soak.Frame();
+    }
+    soak.Run("toggle");
+    const int64_t largest = soak.Peak;
+    soak.Empty();
+    soak.Frame();
+    const int64_t emptied = LiveHeap();
+
+    // The random run: a new target count now and then, reached a few hundred
+    // nodes (or ten deletes) per frame, and random commands between frames.
+    int32_t target = 0;
+    int64_t ran = 0;
+    while (ran < frames) {
+        if (soak.Chance(1.0 / 300))
+            target = soak.Uniform(0, maxNodes);
+        const int32_t count = soak.Count();
+        if (count < target)
+            soak.Grow(std::min(target - count, soak.Uniform(1, 400)));
+        else
+            for (int k = 0; k < 10 && soak.Count() >= 10 && soak.Count() > target; ++k)
+                soak.Run("delete");
+        for (int k = soak.Uniform(0, 2); k > 0; --k)
+            soak.RandomCommand();
+        if (soak.Session.Plate().Paused && soak.Chance(0.2))
+            soak.Run("pause");
+        if (soak.Frame())
+            ++ran;
+    }
+    const int64_t peak = soak.Peak;
+    soak.Empty();
+    soak.Frame();
+    const int64_t end = LiveHeap();
+
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("soak: %lld frames, %lld commands, up to %d nodes, %.1f s\n", (long long)soak.Session.Frames(),
+                (long long)soak.Commands, soak.MostNodes, seconds);
+    std::printf("soak: live heap MiB: empty plate %.2f, largest plate %.2f, peak of the run %.2f, emptied %.2f then %.2f;"
+                " peak RSS %.1f MiB\n",
+                MiB(empty), MiB(largest), MiB(peak), MiB(emptied), MiB(end), double(PeakRssKiB()) / 1024.0);
+
+    bool ok = true;
+    if (peak > largest + largest / 20) {
+        std::printf("soak: FAIL: the run's peak exceeds what the largest plate needed by more than 5%%\n");
+        ok = false;
+    }
+    if (end > emptied + 1024 * 1024) {
+        std::printf("soak: FAIL: the emptied plate holds %.2f MiB more than after the first emptying\n",
+                    MiB(end - emptied));
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
