@@ -16,6 +16,7 @@ endforeach()
 # The parser tests drive the replay library itself and start the program.
 if(TARGET test_replay)
   target_link_libraries(test_replay PRIVATE plate_replay_lib)
-  target_compile_definitions(test_replay PRIVATE PLATE_REPLAY_PATH="$<TARGET_FILE:plate-replay>")
+  target_compile_definitions(test_replay PRIVATE PLATE_REPLAY_PATH="$<TARGET_FILE:plate-replay>"
+                                                 PLATE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(test_replay plate-replay)
 endif()
