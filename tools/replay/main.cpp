@@ -1,5 +1,6 @@
 // plate-replay [--profile] [SCRIPT]: runs the plate window without a screen on
-// the actions of SCRIPT (standard input without one) and prints what it asks.
+// the actions of SCRIPT (standard input without one, or for "-") and prints
+// what it asks.
 #include "replay.h"
 
 #include <filesystem>
@@ -26,7 +27,7 @@ int main(int argc, char* argv[])
         const std::string arg = argv[i];
         if (arg == "--profile")
             options.Profile = true;
-        else if (arg.size() > 1 && arg[0] == '-')
+        else if (arg.size() > 1 && arg[0] == '-') // "-" alone is standard input
             return Usage("unknown option " + arg);
         else if (havePath)
             return Usage("more than one script");
@@ -37,7 +38,7 @@ int main(int argc, char* argv[])
     }
 
     std::ios::sync_with_stdio(false);
-    if (!havePath)
+    if (!havePath || path == "-")
         return RunReplay(std::cin, std::cout, std::cerr, options);
 
     std::error_code ec;
