@@ -5,7 +5,8 @@
 //
 // Script words: text S, create, delete, pause, toggle, move X Y,
 // up left|right|middle X Y, radius N, attach N, repel N, idle [K], dump,
-// snapshot FILE. Blank lines and lines starting with '#' are skipped.
+// snapshot FILE (one word: a path without blanks). Blank lines and lines whose
+// first non-blank character is '#' are skipped.
 #pragma once
 
 #include <cstdint>
