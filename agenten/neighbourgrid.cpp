@@ -141,7 +141,7 @@ void TNeighbourGrid::Layout(const std::vector<TPoint>& points, int32_t attach)
 void TNeighbourGrid::FindPairs(const std::vector<TPoint>& points)
 {
     const size_t n = points.size();
-    const int64_t attach = attach_, limit = limit_;
+    const int64_t limit = limit_;
     const int32_t* rounded = rounded_.data();
     pairs_.clear();
     pairStart_.resize(n + 1);
@@ -149,6 +149,13 @@ void TNeighbourGrid::FindPairs(const std::vector<TPoint>& points)
 
     // Every point looks at the cells around its own for higher positions, so
     // each pair is found once, from its lower point, in ascending order of it.
+    // A cell lists its points in ascending order and the points come in
+    // ascending order, so each cell keeps where its higher points begin and
+    // that mark only moves forward.
+    above_.assign(cellStart_.begin(), cellStart_.end() - 1);
+    hitAt_.resize(n + 1);
+    hitSquare_.resize(n + 1);
+    const int64_t reach = int64_t(attach_) + 1; // beyond the attach distance on one axis is beyond the limit
     for (size_t i = 0; i < n; ++i) {
         pairStart_[i] = int32_t(pairs_.size());
         const int64_t x = points[i].X, y = points[i].Y;
@@ -157,25 +164,35 @@ void TNeighbourGrid::FindPairs(const std::vector<TPoint>& points)
         const int64_t fromY = std::max<int64_t>(cy - 1, 0), toY = std::min<int64_t>(cy + 1, gridH_ - 1);
         uint64_t best = nearestKey_[i];
         for (int64_t gy = fromY; gy <= toY; ++gy) {
-            // The cells of one row lie side by side in the sorted arrays.
-            const int32_t from = cellStart_[size_t(gy * gridW_ + fromX)];
-            const int32_t to = cellStart_[size_t(gy * gridW_ + toX + 1)];
-            for (int32_t k = from; k < to; ++k) {
-                const int32_t j = sortedIndex_[size_t(k)];
-                if (size_t(j) <= i)
-                    continue;
-                const int64_t dx = sortedX_[size_t(k)] - x, dy = sortedY_[size_t(k)] - y;
-                if (dx > attach || dx < -attach || dy > attach || dy < -attach)
-                    continue;
-                const int64_t q = dx * dx + dy * dy;
-                if (q > limit)
-                    continue;
-                pairs_.push_back(j);
-                ++lowerCount_[size_t(j)];
-                const int32_t r = rounded[q];
-                best = std::min(best, NearestKey(r, j));
-                uint64_t& other = nearestKey_[size_t(j)];
-                other = std::min(other, NearestKey(r, int32_t(i)));
+            for (int64_t gx = fromX; gx <= toX; ++gx) {
+                const size_t cell = size_t(gy * gridW_ + gx);
+                int32_t from = above_[cell];
+                const int32_t to = cellStart_[cell + 1];
+                while (from < to && sortedIndex_[size_t(from)] <= int32_t(i))
+                    ++from;
+                above_[cell] = from;
+                // First the candidates within reach, without a branch that
+                // the processor could not foresee; then the pairs they make.
+                // Offsets are clamped so that far points cannot overflow the
+                // square and still land beyond the limit.
+                int32_t hits = 0;
+                for (int32_t k = from; k < to; ++k) {
+                    const int64_t dx = std::clamp<int64_t>(sortedX_[size_t(k)] - x, -reach, reach);
+                    const int64_t dy = std::clamp<int64_t>(sortedY_[size_t(k)] - y, -reach, reach);
+                    const int64_t q = dx * dx + dy * dy;
+                    hitAt_[size_t(hits)] = k;
+                    hitSquare_[size_t(hits)] = int32_t(q);
+                    hits += int32_t(q <= limit);
+                }
+                for (int32_t h = 0; h < hits; ++h) {
+                    const int32_t j = sortedIndex_[size_t(hitAt_[size_t(h)])];
+                    pairs_.push_back(j);
+                    ++lowerCount_[size_t(j)];
+                    const int32_t r = rounded[hitSquare_[size_t(h)]];
+                    best = std::min(best, NearestKey(r, j));
+                    uint64_t& other = nearestKey_[size_t(j)];
+                    other = std::min(other, NearestKey(r, int32_t(i)));
+                }
             }
         }
         nearestKey_[i] = best;
@@ -185,25 +202,35 @@ void TNeighbourGrid::FindPairs(const std::vector<TPoint>& points)
 
 void TNeighbourGrid::FillLists(const std::vector<std::vector<int32_t>*>& lists)
 {
+    // Every list is sized first and then written through plain pointers kept
+    // side by side, not through the scattered vectors.
     const size_t n = lists.size();
+    listData_.resize(n);
+    listFill_.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
         std::vector<int32_t>& list = *lists[i];
-        list.clear();
         const size_t degree = size_t(lowerCount_[i]) + size_t(pairStart_[i + 1] - pairStart_[i]);
+        list.clear();
         if (list.capacity() < degree)
             list.reserve(degree + degree / 16 + 4); // a little room for the next frames
+        list.resize(degree);
+        listData_[i] = list.data();
     }
     // Lower neighbours: pairs come grouped by their lower point in ascending
     // order, so each higher point's list grows in ascending order.
     for (size_t i = 0; i < n; ++i)
-        for (int32_t k = pairStart_[i]; k < pairStart_[i + 1]; ++k)
-            lists[size_t(pairs_[size_t(k)])]->push_back(int32_t(i));
+        for (int32_t k = pairStart_[i]; k < pairStart_[i + 1]; ++k) {
+            const size_t j = size_t(pairs_[size_t(k)]);
+            listData_[j][listFill_[j]++] = int32_t(i);
+        }
     // Higher neighbours: walking the points upwards and handing each one to
     // its lower neighbours appends them in ascending order too.
     for (size_t j = 0; j < n; ++j) {
-        const std::vector<int32_t>& lower = *lists[j];
-        for (int32_t k = 0; k < lowerCount_[j]; ++k)
-            lists[size_t(lower[size_t(k)])]->push_back(int32_t(j));
+        const int32_t* lower = listData_[j];
+        for (int32_t k = 0; k < lowerCount_[j]; ++k) {
+            const size_t i = size_t(lower[k]);
+            listData_[i][listFill_[i]++] = int32_t(j);
+        }
     }
 }
 

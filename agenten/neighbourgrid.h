@@ -62,6 +62,10 @@ private:
     std::vector<int32_t> pairs_;
     std::vector<int32_t> pairStart_;
     std::vector<int32_t> lowerCount_; // per point: neighbours below it
+    std::vector<int32_t> above_;      // per cell: where its points above the current one begin
+    std::vector<int32_t> hitAt_, hitSquare_; // candidates of one cell within reach: sorted slot, squared distance
+    std::vector<int32_t*> listData_;  // per point: its list's storage while it is filled
+    std::vector<int32_t> listFill_;   // per point: entries written so far
     std::vector<uint64_t> nearestKey_; // rounded distance << 32 | position, smallest wins
     std::vector<int32_t> nearestIndex_, nearestDist_;
 };

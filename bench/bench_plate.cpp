@@ -7,7 +7,8 @@
 // the phases that change the plate (rebuild, move, search) and skip the
 // drawing, which changes nothing but pixels; the plate thus ends exactly where
 // 200 whole frames would leave it. Then whole frames run through
-// ApplicationEvents1Idle with the window's profile on, for about a second.
+// ApplicationEvents1Idle with the window's profile on, for about a second; the
+// table shows the median frame and the median of each phase.
 //
 // Two reference points frame the figures: the floor, clearing the bare plate
 // and copying it onto the image; and the ceiling that the speed work leaves
@@ -49,6 +50,14 @@ using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
 }
 
 struct TCase {
@@ -169,46 +178,57 @@ TResult RunCase(const TCase& c, const TSettings& s)
     for (int i = 0; i < s.SettleFrames; ++i)
         StateFrame(plate);
 
-    // Whole frames, as the idle notification runs them.
+    // Whole frames, as the idle notification runs them. Each phase reports
+    // its median over the frames: the machine is shared, and a median shrugs
+    // off the frames that another program's burst lands in.
     TFrameProfile profile;
     plate.Profile = &profile;
+    std::vector<double> frame, rebuild, move, search, draw, present;
     const auto start = Clock::now();
     bool done = false;
-    while (profile.Frames < 3 || (MsSince(start) < s.BudgetMs && profile.Frames < 1000))
+    while (profile.Frames < 3 || (MsSince(start) < s.BudgetMs && profile.Frames < 1000)) {
+        const TFrameProfile before = profile;
         plate.ApplicationEvents1Idle(&plate, done);
+        frame.push_back(profile.TotalMs - before.TotalMs);
+        rebuild.push_back(profile.RebuildMs - before.RebuildMs);
+        move.push_back(profile.MoveMs - before.MoveMs);
+        search.push_back(profile.SearchMs - before.SearchMs);
+        draw.push_back(profile.DrawMs - before.DrawMs);
+        present.push_back(profile.PresentMs - before.PresentMs);
+    }
     plate.Profile = nullptr;
-    const double n = double(profile.Frames);
     r.Frames = profile.Frames;
-    r.Frame = profile.TotalMs / n;
+    r.Frame = Median(frame);
     r.Fps = 1000.0 / r.Frame;
-    r.Rebuild = profile.RebuildMs / n;
-    r.Move = profile.MoveMs / n;
-    r.Search = profile.SearchMs / n;
-    r.Draw = profile.DrawMs / n;
-    r.Present = profile.PresentMs / n;
+    r.Rebuild = Median(rebuild);
+    r.Move = Median(move);
+    r.Search = Median(search);
+    r.Draw = Median(draw);
+    r.Present = Median(present);
     CountEdges(plate, r);
 
     if (s.Loop)
         TimeInputLatency(plate, r, r.Frame);
 
-    // The plain rebuild and search on the same plate.
+    // The plain rebuild and search on the same plate, medians again.
+    std::vector<double> plainRebuild, plainMove, plainSearch;
     const auto literalStart = Clock::now();
-    while (r.LiteralFrames < 2 || (MsSince(literalStart) < s.LiteralBudgetMs && r.LiteralFrames < 200)) {
+    while (r.LiteralFrames < 3 || (MsSince(literalStart) < s.LiteralBudgetMs && r.LiteralFrames < 200)) {
         auto t = Clock::now();
         plate.RebuildGraphLiteral();
-        r.LiteralRebuild += MsSince(t);
+        plainRebuild.push_back(MsSince(t));
         t = Clock::now();
         plate.MoveNodes();
-        r.LiteralMove += MsSince(t);
+        plainMove.push_back(MsSince(t));
         t = Clock::now();
         plate.PathFound = false;
         plate.FindPathLiteral();
-        r.LiteralSearch += MsSince(t);
+        plainSearch.push_back(MsSince(t));
         ++r.LiteralFrames;
     }
-    r.LiteralRebuild /= double(r.LiteralFrames);
-    r.LiteralMove /= double(r.LiteralFrames);
-    r.LiteralSearch /= double(r.LiteralFrames);
+    r.LiteralRebuild = Median(plainRebuild);
+    r.LiteralMove = Median(plainMove);
+    r.LiteralSearch = Median(plainSearch);
     return r;
 }
 

@@ -159,8 +159,7 @@ void TPlate::DrawEdges()
 
     // Each pair is listed at both ends, and a line covers the same pixels as
     // its reverse in the same colour: one line per pair, from its lower end,
-    // gives the same picture. The second core takes the lower half of the
-    // rows when there is enough to draw.
+    // gives the same picture.
     int64_t lines = 0;
     int32_t last = -1; // the last node with a neighbour: the pen ends at its last neighbour
     for (int32_t i = 0; i < count; ++i) {
@@ -170,34 +169,46 @@ void TPlate::DrawEdges()
     }
     if (last < 0)
         return;
-    const int parts = lines >= 4096 ? 2 : 1;
-    const int width = BackBuffer->Width(), height = BackBuffer->Height();
-    const auto drawPart = [&](int part) {
-        const int top = height * part / parts, bottom = height * (part + 1) / parts;
-        TCanvas band(BackBuffer->Bits() + size_t(top) * size_t(width), width, bottom - top, width);
-        band.Pen.Color = clMaroon;
+    canvas.Pen.Color = clMaroon;
+    canvas.Pen.Style = TPenStyle::psSolid;
+    canvas.Pen.Width = 1;
+    if (lines < 4096) {
+        // Few lines: straight onto the canvas.
         for (int32_t i = 0; i < count; ++i) {
             const TPoint a = Positions[size_t(i)];
             for (const int32_t nb : Nodes[i]->Neighbors) {
                 if (nb <= i)
                     continue;
-                const TPoint b = Positions[size_t(nb)];
-                if ((a.Y < top && b.Y < top) || (a.Y >= bottom && b.Y >= bottom))
-                    continue; // wholly above or below this band
-                band.MoveTo(a.X, int32_t(int64_t(a.Y) - top));
-                band.LineTo(b.X, int32_t(int64_t(b.Y) - top));
+                canvas.MoveTo(a.X, a.Y);
+                canvas.LineTo(Positions[size_t(nb)].X, Positions[size_t(nb)].Y);
             }
         }
-    };
-    if (parts == 1)
-        drawPart(0);
-    else
-        RunOnBothCores(drawPart);
+    } else {
+        // Many lines: they mark a byte per pixel, which stays in the cache,
+        // and the marks are painted maroon in one pass. The second core takes
+        // the lower half of the rows.
+        const int width = BackBuffer->Width(), height = BackBuffer->Height();
+        if (edgeMarks_.size() != size_t(width) * size_t(height))
+            edgeMarks_.assign(size_t(width) * size_t(height), 0);
+        RunOnBothCores([&](int part) {
+            const int top = height * part / 2, bottom = height * (part + 1) / 2;
+            TLineMask band(edgeMarks_.data() + size_t(top) * size_t(width), width, bottom - top);
+            for (int32_t i = 0; i < count; ++i) {
+                const TPoint a = Positions[size_t(i)];
+                for (const int32_t nb : Nodes[i]->Neighbors) {
+                    if (nb <= i)
+                        continue;
+                    const TPoint b = Positions[size_t(nb)];
+                    if ((a.Y < top && b.Y < top) || (a.Y >= bottom && b.Y >= bottom))
+                        continue; // wholly above or below this band
+                    band.Line(a.X, int32_t(int64_t(a.Y) - top), b.X, int32_t(int64_t(b.Y) - top));
+                }
+            }
+            band.PaintOnto(canvas, top, clMaroon);
+        });
+    }
 
-    // The canvas as the last of the edges leaves it.
-    canvas.Pen.Color = clMaroon;
-    canvas.Pen.Style = TPenStyle::psSolid;
-    canvas.Pen.Width = 1;
+    // The pen ends where the last listed edge ends.
     canvas.MoveTo(Positions[size_t(Nodes[last]->Neighbors.back())].X, Positions[size_t(Nodes[last]->Neighbors.back())].Y);
 }
 

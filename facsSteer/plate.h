@@ -97,6 +97,7 @@ private:
     TNeighbourGrid grid_;
     std::vector<std::vector<int32_t>*> neighbourLists_; // each node's Neighbors, in node order
     std::vector<int32_t> cursor_;                       // per node, scratch of EdgesPairUp
+    std::vector<uint8_t> edgeMarks_;                    // a byte per back-buffer pixel, all zero between frames
     std::vector<std::pair<int32_t, TBaseShape*>> openKeys_; // the open list with F beside each entry, for the sort
 
     // The drawing helper on the second core: sleeps until a job comes.

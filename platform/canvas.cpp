@@ -114,9 +114,37 @@ void TCanvas::LineTo(int32_t x, int32_t y)
 // pixels. Only the part of the major axis that can reach the canvas is walked,
 // so far-away ends cost nothing. A thicker pen repeats the line shifted along
 // the minor axis.
-void TCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int thickness, TColor color)
+// One-pixel line steps from offset at: steps pixels along u, v rising (Up)
+// or falling by one whenever the remainder runs over. Clip tests v against
+// the canvas for lines that leave it.
+template <bool Clip, bool Up, class TPixel>
+static inline void WalkSteps(TPixel* bits, TPixel pixel, int64_t at, int64_t steps, int64_t uStride, int64_t vStride,
+                             int64_t v, int64_t rem, int64_t twiceDv, int64_t den, int64_t vSize)
 {
-    const uint32_t pixel = Opaque(color);
+    for (int64_t k = 0; k < steps; ++k, at += uStride) {
+        if (!Clip || uint64_t(v) < uint64_t(vSize))
+            bits[at] = pixel;
+        rem += twiceDv;
+        const int64_t step = Up ? int64_t(rem >= den) : int64_t(rem < 0);
+        const int64_t mask = -step;
+        if (Up) {
+            rem -= den & mask;
+            v += step;
+            at += vStride & mask;
+        } else {
+            rem += den & mask;
+            v -= step;
+            at -= vStride & mask;
+        }
+    }
+}
+
+// The pixels are of any type: the canvas's own, or the one byte per pixel of
+// a TLineMask, which must cover exactly the same ones.
+template <class TPixel>
+static void WalkLine(TPixel* bits, int width, int height, int stride, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                     int thickness, TPixel pixel)
+{
     const bool xMajor = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
     // Work in (u, v): u the major axis, v the minor one.
     int64_t u0 = xMajor ? x0 : y0, v0 = xMajor ? y0 : x0;
@@ -125,14 +153,16 @@ void TCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int thickness
         std::swap(u0, u1);
         std::swap(v0, v1);
     }
-    const int64_t uSize = xMajor ? width_ : height_;
-    const int64_t vSize = xMajor ? height_ : width_;
+    const int64_t uSize = xMajor ? width : height;
+    const int64_t vSize = xMajor ? height : width;
     const int64_t du = u1 - u0, dv = v1 - v0;
 
     // The u range that lies on the canvas along the major axis, and, from the
     // line's slope, the u range whose v can lie within -thickness .. vSize.
+    // A line whose ends both lie on the canvas needs no more than the first.
     int64_t uFrom = std::max<int64_t>(u0, 0), uTo = std::min<int64_t>(u1, uSize - 1);
-    if (dv != 0 && du != 0) {
+    const bool vInside = std::min(v0, v1) >= 0 && std::max(v0, v1) + thickness <= vSize;
+    if (!vInside && dv != 0 && du != 0) {
         const double slope = double(du) / double(dv);
         double ua = double(u0) + (double(-thickness) - 1.0 - double(v0)) * slope;
         double ub = double(u0) + (double(vSize) + 1.0 - double(v0)) * slope;
@@ -145,11 +175,11 @@ void TCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int thickness
         return;
 
     // v(u) = v0 + floor((2 (u - u0) dv + du) / (2 du)); keep quotient and
-    // remainder of that fraction as u steps.
+    // remainder of that fraction as u steps. From u0 itself that is v0, du.
     int64_t v = v0;
-    int64_t rem = 0;
+    int64_t rem = du;
     const int64_t den = 2 * du;
-    if (du > 0) {
+    if (du > 0 && uFrom != u0) {
         const __int128 num = (__int128)2 * (uFrom - u0) * dv + du;
         __int128 q = num / den, r = num % den;
         if (r < 0) {
@@ -159,15 +189,34 @@ void TCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int thickness
         v = v0 + int64_t(q);
         rem = int64_t(r);
     }
+    if (thickness == 1) {
+        // The common pen, walked by offset: the same v(u), with the steps of v
+        // taken without a branch, which the processor could not foresee.
+        const int64_t uStride = xMajor ? 1 : stride, vStride = xMajor ? stride : 1;
+        const int64_t at = uFrom * uStride + v * vStride; // v may lie off the canvas; then nothing is written
+        const int64_t steps = uTo - uFrom + 1;
+        if (vInside) {
+            if (dv >= 0)
+                WalkSteps<false, true>(bits, pixel, at, steps, uStride, vStride, v, rem, 2 * dv, den, vSize);
+            else
+                WalkSteps<false, false>(bits, pixel, at, steps, uStride, vStride, v, rem, 2 * dv, den, vSize);
+        } else {
+            if (dv >= 0)
+                WalkSteps<true, true>(bits, pixel, at, steps, uStride, vStride, v, rem, 2 * dv, den, vSize);
+            else
+                WalkSteps<true, false>(bits, pixel, at, steps, uStride, vStride, v, rem, 2 * dv, den, vSize);
+        }
+        return;
+    }
     for (int64_t u = uFrom; u <= uTo; ++u) {
         for (int k = 0; k < thickness; ++k) {
             const int64_t vv = v + k;
             if (vv < 0 || vv >= vSize)
                 continue;
             if (xMajor)
-                ScanLine(int(vv))[u] = pixel;
+                bits[vv * stride + u] = pixel;
             else
-                ScanLine(int(u))[vv] = pixel;
+                bits[u * stride + vv] = pixel;
         }
         if (du > 0) {
             rem += 2 * dv;
@@ -179,6 +228,47 @@ void TCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int thickness
                 --v;
             }
         }
+    }
+}
+
+void TCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int thickness, TColor color)
+{
+    WalkLine<uint32_t>(bits_, width_, height_, stride_, x0, y0, x1, y1, thickness, Opaque(color));
+}
+
+TLineMask::TLineMask(uint8_t* marks, int width, int height)
+    : marks_(marks), width_(width), height_(height)
+{
+}
+
+void TLineMask::Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    WalkLine<uint8_t>(marks_, width_, height_, width_, x0, y0, x1, y1, 1, uint8_t(1));
+}
+
+void TLineMask::PaintOnto(TCanvas& canvas, int top, TColor color)
+{
+    const uint32_t pixel = Opaque(color);
+    for (int y = 0; y < height_; ++y) {
+        uint8_t* marks = marks_ + size_t(y) * size_t(width_);
+        uint32_t* row = canvas.ScanLine(top + y);
+        int x = 0;
+        // Eight marks at a time: most runs of a sparse plate are empty.
+        for (; x + 8 <= width_; x += 8) {
+            uint64_t eight;
+            std::memcpy(&eight, marks + x, sizeof eight);
+            if (eight == 0)
+                continue;
+            for (int k = 0; k < 8; ++k)
+                if (marks[x + k])
+                    row[x + k] = pixel;
+            std::memset(marks + x, 0, 8);
+        }
+        for (; x < width_; ++x)
+            if (marks[x]) {
+                row[x] = pixel;
+                marks[x] = 0;
+            }
     }
 }
 

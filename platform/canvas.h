@@ -73,6 +73,28 @@ private:
     int stride_;
 };
 
+// Marks the pixels that lines of a one-pixel pen cover, one byte per pixel,
+// and then paints one colour on all of them at once. For many lines of one
+// colour this gives the same picture as drawing each on the canvas, and its
+// marks fit the processor's cache where the canvas does not. Works on a block
+// of rows of a canvas of width pixels; the marks start and end all zero.
+class TLineMask {
+public:
+    TLineMask(uint8_t* marks, int width, int height);
+
+    // Marks the pixels of TCanvas's line from (x0, y0) to (x1, y1) with a pen
+    // of width 1, in the mask's own rows (row 0 is the first row of the block).
+    void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    // Paints color on every marked pixel of canvas rows top .. top + height - 1
+    // and clears the marks.
+    void PaintOnto(TCanvas& canvas, int top, TColor color);
+
+private:
+    uint8_t* marks_;
+    int width_;
+    int height_;
+};
+
 // An off-screen bitmap that owns its pixels and its canvas. Not copyable:
 // a frame is one of these and it is large.
 class TBitmap {
