@@ -16,9 +16,14 @@ public:
     ~TCountedAgent() override { ++Released; }
 };
 
+// The colour the image's own bitmap has at (x, y); no colour at all while
+// nothing has drawn on the image.
+constexpr TColor NoPicture = 0xFF000000;
+
 TColor PictureAt(const TMovePlate& plate, int x, int y)
 {
-    return plate.ImagePaint->Picture()->Canvas().Pixel(x, y);
+    const TBitmap* picture = plate.ImagePaint->Picture();
+    return picture ? picture->Canvas().Pixel(x, y) : NoPicture;
 }
 
 // Paints a white square on the image, which a redraw of the plate must wipe out.
