@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the fuzzers with clang in build-fuzz/ and runs each for a bounded time:
+#   tools/fuzz/run-fuzzers.sh [SCRIPT_SECONDS [STRTOINT_SECONDS]]   (default 60 and 30)
+# A crash or a broken invariant fails the run; the input that did it is left in
+# build-fuzz/fuzz-artifacts/ (crash-*, and plate-fuzz-failure.txt: the script
+# that ran, for build/plate-replay).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+script_seconds="${1:-60}"
+strtoint_seconds="${2:-30}"
+. tools/fuzz/sanitizer-env.sh
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLATE_SANITIZE=ON >/dev/null
+cmake --build build-fuzz --parallel "$(nproc)" --target fuzz-strtoint fuzz-plate-script
+
+artifacts="$PWD/build-fuzz/fuzz-artifacts"
+rm -rf "$artifacts" && mkdir -p "$artifacts"
+export PLATE_FUZZ_REPRO_DIR="$artifacts"
+
+run() { # name seconds dict
+    local name="$1" seconds="$2" dict="$3"
+    local corpus="build-fuzz/corpus/$name"
+    mkdir -p "$corpus"
+    echo "== fuzz $name for ${seconds}s"
+    if ! build-fuzz/fuzz-"$name" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
+        -dict="tools/fuzz/$dict" -artifact_prefix="$artifacts/" "$corpus" "tools/fuzz/corpus/$name" \
+        >"build-fuzz/fuzz-$name.log" 2>&1; then
+        tail -n 60 "build-fuzz/fuzz-$name.log"
+        echo "fuzz $name FAILED; reproducing input in $artifacts:" && ls "$artifacts"
+        return 1
+    fi
+    grep -E '^(Done|stat::number_of_executed_units)' "build-fuzz/fuzz-$name.log" || true
+}
+
+run strtoint "$strtoint_seconds" strtoint.dict
+run plate-script "$script_seconds" plate-script.dict

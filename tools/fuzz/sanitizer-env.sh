@@ -1,0 +1,6 @@
+# Sourced by the scripts that run sanitizer builds: fatal undefined behaviour
+# with a stack, leak checks with the suppressions of known library leaks.
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
