@@ -64,6 +64,8 @@ private slots:
     void attractRepel();
     void scrollBars_data();
     void scrollBars();
+    void clicksThroughTheWindowSystem_data();
+    void clicksThroughTheWindowSystem();
 };
 
 void TestCommands::createFortyNodesRightAfterStart_data()
@@ -530,6 +532,42 @@ void TestCommands::scrollBars()
             QCOMPARE(node->VX, 0.5);
             QCOMPARE(node->VY, 0.5);
         }
+    }
+}
+
+void TestCommands::clicksThroughTheWindowSystem_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("a middle click on the plate adds a node where it was clicked") << "ImagePaint" << Qt::MiddleButton;
+    QTest::newRow("a right click on Attract/Repel flips pushing and pulling") << "Button2" << Qt::RightButton;
+    QTest::newRow("a left click on Create Nodes creates nodes") << "Button_Create" << Qt::LeftButton;
+}
+
+// The window finds the control under the pointer, also for a press that no
+// control takes (the plate's, Attract/Repel's right button), and hands it the
+// release.
+void TestCommands::clicksThroughTheWindowSystem()
+{
+    QFETCH(QString, target);
+    QFETCH(Qt::MouseButton, button);
+    QWidget* const control = target == "ImagePaint" ? static_cast<QWidget*>(plate->ImagePaint)
+                             : target == "Button2"  ? plate->Button2
+                                                    : plate->Button_Create;
+    const QPoint at = target == "ImagePaint" ? QPoint(50, 60) : control->rect().center();
+
+    QTest::mouseClick(plate->windowHandle(), button, {}, control->mapTo(plate.Window.get(), at));
+
+    if (target == "ImagePaint") {
+        // Born at the click, then carried on by the frames the window ran since.
+        QCOMPARE(plate->Nodes.Count(), 1);
+        const TBaseShape* node = plate->Nodes[0];
+        QCOMPARE(node->X, at.x() + plate.Frames * int32_t(node->VX));
+        QCOMPARE(node->Y, at.y() + plate.Frames * int32_t(node->VY));
+    } else if (target == "Button2") {
+        QCOMPARE(plate->MouseSign, -1);
+    } else {
+        QCOMPARE(plate->Nodes.Count(), 40);
     }
 }
 
