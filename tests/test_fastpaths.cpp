@@ -10,6 +10,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -204,6 +205,45 @@ void AddPlateRows()
     row("attach zero joins nothing", 60, Layout::Clusters, 0, 30);
 }
 
+// The pixels of the line from (x0, y0) to (x1, y1) by the rounding rule the
+// canvas keeps: along the longer axis u (x on a tie), ends ordered by u and
+// then v, v(u) = v0 + floor((2 (u - u0) dv + du) / (2 du)).
+std::vector<uint8_t> RulePixels(int width, int height, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+{
+    std::vector<uint8_t> marks(size_t(width) * size_t(height), 0);
+    const bool xMajor = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
+    int64_t u0 = xMajor ? x0 : y0, v0 = xMajor ? y0 : x0, u1 = xMajor ? x1 : y1, v1 = xMajor ? y1 : x1;
+    if (u0 > u1 || (u0 == u1 && v0 > v1)) {
+        std::swap(u0, u1);
+        std::swap(v0, v1);
+    }
+    const int64_t du = u1 - u0, dv = v1 - v0;
+    const int64_t uSize = xMajor ? width : height, vSize = xMajor ? height : width;
+    for (int64_t u = std::max<int64_t>(u0, 0); u <= std::min<int64_t>(u1, uSize - 1); ++u) {
+        int64_t v = v0;
+        if (du > 0) {
+            const __int128 num = (__int128)2 * (u - u0) * dv + du, den = 2 * du;
+            __int128 q = num / den;
+            if (num % den < 0)
+                --q;
+            v = v0 + int64_t(q);
+        }
+        if (v >= 0 && v < vSize)
+            marks[size_t(xMajor ? v * width + u : u * width + v)] = 1;
+    }
+    return marks;
+}
+
+// Which pixels of the canvas are white, as marks like RulePixels gives them.
+std::vector<uint8_t> Covered(const TCanvas& canvas)
+{
+    std::vector<uint8_t> marks(size_t(canvas.Width()) * size_t(canvas.Height()), 0);
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x)
+            marks[size_t(y * canvas.Width() + x)] = canvas.Pixel(x, y) == clWhite ? 1 : 0;
+    return marks;
+}
+
 } // namespace
 
 class TestFastPaths : public QObject {
@@ -323,6 +363,53 @@ private slots:
         fast->DrawEdges();
         DrawEveryListedEdge(*plain);
         ComparePictures(*fast, *plain);
+    }
+
+    // Both ways of drawing a one-pixel line, the canvas and the mask of many
+    // lines, must cover the pixels of the rule and no others.
+    void linesCoverThePixelsOfTheRoundingRule_data()
+    {
+        QTest::addColumn<int>("reach");
+        QTest::newRow("lines within the canvas") << 0;
+        QTest::newRow("lines that leave the canvas") << 60;
+        QTest::newRow("lines to ends far away") << 1;
+    }
+    void linesCoverThePixelsOfTheRoundingRule()
+    {
+        QFETCH(int, reach);
+        const int width = 97, height = 61;
+        std::mt19937 random{uint32_t(reach) + 11u};
+        const auto end = [&](int size) -> int64_t {
+            if (reach == 1 && random() % 2 == 0)
+                return int64_t(int32_t(random()));
+            return std::uniform_int_distribution<int64_t>(-reach, size - 1 + reach)(random);
+        };
+        TBitmap bitmap(width, height);
+        std::vector<uint8_t> marks(size_t(width) * size_t(height), 0);
+        for (int line = 0; line < 3000; ++line) {
+            const int64_t x0 = end(width), y0 = end(height), x1 = end(width), y1 = end(height);
+            const std::vector<uint8_t> expected = RulePixels(width, height, x0, y0, x1, y1);
+            TCanvas& canvas = bitmap.Canvas();
+            canvas.Brush.Color = clBlack;
+            canvas.Pen.Style = TPenStyle::psClear;
+            canvas.Rectangle(0, 0, width, height);
+            canvas.Pen.Style = TPenStyle::psSolid;
+            canvas.Pen.Width = 1;
+            canvas.Pen.Color = clWhite;
+            canvas.MoveTo(int32_t(x0), int32_t(y0));
+            canvas.LineTo(int32_t(x1), int32_t(y1));
+            const QByteArray name = QByteArray::number(qlonglong(x0)) + "," + QByteArray::number(qlonglong(y0)) +
+                                    " to " + QByteArray::number(qlonglong(x1)) + "," +
+                                    QByteArray::number(qlonglong(y1));
+            QVERIFY2(Covered(canvas) == expected, "canvas line " + name);
+            canvas.Pen.Style = TPenStyle::psClear;
+            canvas.Rectangle(0, 0, width, height);
+            TLineMask mask(marks.data(), width, height);
+            mask.Line(int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1));
+            mask.PaintOnto(canvas, 0, clWhite);
+            QVERIFY2(Covered(canvas) == expected, "mask line " + name);
+            QVERIFY(std::all_of(marks.begin(), marks.end(), [](uint8_t m) { return m == 0; }));
+        }
     }
 
     void edgesThatDoNotPairUpAreDrawnAsListed_data()
