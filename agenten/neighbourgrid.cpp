@@ -52,7 +52,6 @@ void TNeighbourGrid::Build(const std::vector<TPoint>& points, int32_t attach,
             rounded_[size_t(q)] = RoundHalfEven(std::sqrt(double(q)));
     }
     const size_t n = points.size();
-    nearestKey_.assign(n, NoNearest);
     nearestIndex_.resize(n);
     nearestDist_.resize(n);
     Layout(points, attach);
@@ -89,7 +88,7 @@ void TNeighbourGrid::Layout(const std::vector<TPoint>& points, int32_t attach)
     const auto cells = [](int64_t lo, int64_t hi, int64_t size) { return (hi - lo) / size + 1; };
 
     size_ = attach;
-    if (cells(minX, maxX, size_) * cells(minY, maxY, size_) > budget) {
+    if (double(cells(minX, maxX, size_)) * double(cells(minY, maxY, size_)) > double(budget)) {
         // A few points far off the plate would stretch the grid over nothing:
         // lay it over the middle of the crowd and clamp the stragglers in.
         std::vector<int32_t> xs(n), ys(n);
@@ -104,10 +103,11 @@ void TNeighbourGrid::Layout(const std::vector<TPoint>& points, int32_t attach)
         };
         minX = at(xs, cut), maxX = at(xs, n - 1 - cut);
         minY = at(ys, cut), maxY = at(ys, n - 1 - cut);
-        // Still too wide: larger cells. Any size of at least the attach
-        // distance keeps every pair within neighbouring cells.
-        const double area = double(maxX - minX + 1) * double(maxY - minY + 1);
-        size_ = std::max<int64_t>(attach, int64_t(std::ceil(std::sqrt(area / double(budget)))) + 1);
+        // Still too wide: larger cells, at most the root of the budget along
+        // either side. Any size of at least the attach distance keeps every
+        // pair within neighbouring cells.
+        const int64_t side = int64_t(std::sqrt(double(budget)));
+        size_ = std::max<int64_t>(attach, std::max(maxX - minX, maxY - minY) / side + 1);
     }
     originX_ = minX;
     originY_ = minY;
@@ -141,36 +141,68 @@ void TNeighbourGrid::Layout(const std::vector<TPoint>& points, int32_t attach)
 void TNeighbourGrid::FindPairs(const std::vector<TPoint>& points)
 {
     const size_t n = points.size();
+    pairStart_.resize(n);
+    pairEnd_.resize(n);
+    // Large plates split the points in two halves, one for each core, each
+    // with its own pairs, counts and nearest candidates, joined afterwards.
+    const int parts = n >= 1000 && RunOnTwoCores ? 2 : 1;
+    for (int part = 0; part < parts; ++part) {
+        TPart& p = parts_[part];
+        p.From = n * size_t(part) / size_t(parts);
+        p.To = n * size_t(part + 1) / size_t(parts);
+        p.Pairs.clear();
+        p.LowerCount.assign(n, 0);
+        p.NearestKey.assign(n, NoNearest);
+        p.Above.assign(cellStart_.begin(), cellStart_.end() - 1);
+        p.HitAt.resize(n + 1);
+        p.HitSquare.resize(n + 1);
+    }
+    if (parts == 2)
+        RunOnTwoCores([&](int part) { FindPairsOf(points, parts_[part]); });
+    else
+        FindPairsOf(points, parts_[0]);
+
+    lowerCount_.assign(parts_[0].LowerCount.begin(), parts_[0].LowerCount.end());
+    nearestKey_.assign(parts_[0].NearestKey.begin(), parts_[0].NearestKey.end());
+    for (int part = 1; part < parts; ++part)
+        for (size_t i = 0; i < n; ++i) {
+            lowerCount_[i] += parts_[part].LowerCount[i];
+            nearestKey_[i] = std::min(nearestKey_[i], parts_[part].NearestKey[i]);
+        }
+    if (parts == 1)
+        parts_[1].From = parts_[1].To = 0; // FillLists walks both parts
+}
+
+void TNeighbourGrid::FindPairsOf(const std::vector<TPoint>& points, TPart& p)
+{
     const int64_t limit = limit_;
     const int32_t* rounded = rounded_.data();
-    pairs_.clear();
-    pairStart_.resize(n + 1);
-    lowerCount_.assign(n, 0);
+    int32_t* hitAt = p.HitAt.data();
+    int32_t* hitSquare = p.HitSquare.data();
+    uint64_t* nearestKey = p.NearestKey.data();
+    int32_t* lowerCount = p.LowerCount.data();
 
     // Every point looks at the cells around its own for higher positions, so
     // each pair is found once, from its lower point, in ascending order of it.
     // A cell lists its points in ascending order and the points come in
     // ascending order, so each cell keeps where its higher points begin and
     // that mark only moves forward.
-    above_.assign(cellStart_.begin(), cellStart_.end() - 1);
-    hitAt_.resize(n + 1);
-    hitSquare_.resize(n + 1);
     const int64_t reach = int64_t(attach_) + 1; // beyond the attach distance on one axis is beyond the limit
-    for (size_t i = 0; i < n; ++i) {
-        pairStart_[i] = int32_t(pairs_.size());
+    for (size_t i = p.From; i < p.To; ++i) {
+        pairStart_[i] = int32_t(p.Pairs.size());
         const int64_t x = points[i].X, y = points[i].Y;
         const int64_t cx = cellOf_[i] % gridW_, cy = cellOf_[i] / gridW_;
         const int64_t fromX = std::max<int64_t>(cx - 1, 0), toX = std::min<int64_t>(cx + 1, gridW_ - 1);
         const int64_t fromY = std::max<int64_t>(cy - 1, 0), toY = std::min<int64_t>(cy + 1, gridH_ - 1);
-        uint64_t best = nearestKey_[i];
+        uint64_t best = nearestKey[i];
         for (int64_t gy = fromY; gy <= toY; ++gy) {
             for (int64_t gx = fromX; gx <= toX; ++gx) {
                 const size_t cell = size_t(gy * gridW_ + gx);
-                int32_t from = above_[cell];
+                int32_t from = p.Above[cell];
                 const int32_t to = cellStart_[cell + 1];
                 while (from < to && sortedIndex_[size_t(from)] <= int32_t(i))
                     ++from;
-                above_[cell] = from;
+                p.Above[cell] = from;
                 // First the candidates within reach, without a branch that
                 // the processor could not foresee; then the pairs they make.
                 // Offsets are clamped so that far points cannot overflow the
@@ -180,24 +212,23 @@ void TNeighbourGrid::FindPairs(const std::vector<TPoint>& points)
                     const int64_t dx = std::clamp<int64_t>(sortedX_[size_t(k)] - x, -reach, reach);
                     const int64_t dy = std::clamp<int64_t>(sortedY_[size_t(k)] - y, -reach, reach);
                     const int64_t q = dx * dx + dy * dy;
-                    hitAt_[size_t(hits)] = k;
-                    hitSquare_[size_t(hits)] = int32_t(q);
+                    hitAt[hits] = k;
+                    hitSquare[hits] = int32_t(q);
                     hits += int32_t(q <= limit);
                 }
                 for (int32_t h = 0; h < hits; ++h) {
-                    const int32_t j = sortedIndex_[size_t(hitAt_[size_t(h)])];
-                    pairs_.push_back(j);
-                    ++lowerCount_[size_t(j)];
-                    const int32_t r = rounded[hitSquare_[size_t(h)]];
+                    const int32_t j = sortedIndex_[size_t(hitAt[h])];
+                    p.Pairs.push_back(j);
+                    ++lowerCount[j];
+                    const int32_t r = rounded[hitSquare[h]];
                     best = std::min(best, NearestKey(r, j));
-                    uint64_t& other = nearestKey_[size_t(j)];
-                    other = std::min(other, NearestKey(r, int32_t(i)));
+                    nearestKey[j] = std::min(nearestKey[j], NearestKey(r, int32_t(i)));
                 }
             }
         }
-        nearestKey_[i] = best;
+        nearestKey[i] = best;
+        pairEnd_[i] = int32_t(p.Pairs.size());
     }
-    pairStart_[n] = int32_t(pairs_.size());
 }
 
 void TNeighbourGrid::FillLists(const std::vector<std::vector<int32_t>*>& lists)
@@ -209,7 +240,7 @@ void TNeighbourGrid::FillLists(const std::vector<std::vector<int32_t>*>& lists)
     listFill_.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
         std::vector<int32_t>& list = *lists[i];
-        const size_t degree = size_t(lowerCount_[i]) + size_t(pairStart_[i + 1] - pairStart_[i]);
+        const size_t degree = size_t(lowerCount_[i]) + size_t(pairEnd_[i] - pairStart_[i]);
         list.clear();
         if (list.capacity() < degree)
             list.reserve(degree + degree / 16 + 4); // a little room for the next frames
@@ -218,11 +249,12 @@ void TNeighbourGrid::FillLists(const std::vector<std::vector<int32_t>*>& lists)
     }
     // Lower neighbours: pairs come grouped by their lower point in ascending
     // order, so each higher point's list grows in ascending order.
-    for (size_t i = 0; i < n; ++i)
-        for (int32_t k = pairStart_[i]; k < pairStart_[i + 1]; ++k) {
-            const size_t j = size_t(pairs_[size_t(k)]);
-            listData_[j][listFill_[j]++] = int32_t(i);
-        }
+    for (const TPart& p : parts_)
+        for (size_t i = p.From; i < p.To; ++i)
+            for (int32_t k = pairStart_[i]; k < pairEnd_[i]; ++k) {
+                const size_t j = size_t(p.Pairs[size_t(k)]);
+                listData_[j][listFill_[j]++] = int32_t(i);
+            }
     // Higher neighbours: walking the points upwards and handing each one to
     // its lower neighbours appends them in ascending order too.
     for (size_t j = 0; j < n; ++j) {

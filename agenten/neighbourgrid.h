@@ -10,6 +10,7 @@
 #include "../platform/canvas.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TNeighbourGrid {
@@ -31,6 +32,11 @@ public:
     // finds each point's nearest point. lists holds one list per point.
     // attach must lie within MinAttach .. MaxAttach.
     void Build(const std::vector<TPoint>& points, int32_t attach, const std::vector<std::vector<int32_t>*>& lists);
+
+    // When set, Build gives the two halves of a large plate to this, which
+    // must run job(0) and job(1), at the same time if it can, and return when
+    // both are done.
+    std::function<void(const std::function<void(int part)>& job)> RunOnTwoCores;
 
     // After Build: the nearest point to point i (the smallest rounded distance,
     // the first position among equals) and that distance, or -1 and
@@ -57,15 +63,23 @@ private:
     std::vector<int32_t> cellStart_; // per cell, into the sorted arrays; one more at the end
     std::vector<int32_t> sortedX_, sortedY_, sortedIndex_;
 
-    // Pairs found from their lower point, grouped by it: pairs_[pairStart_[i] ..
-    // pairStart_[i + 1]) are the higher neighbours of i, in grid order.
-    std::vector<int32_t> pairs_;
-    std::vector<int32_t> pairStart_;
-    std::vector<int32_t> lowerCount_; // per point: neighbours below it
-    std::vector<int32_t> above_;      // per cell: where its points above the current one begin
-    std::vector<int32_t> hitAt_, hitSquare_; // candidates of one cell within reach: sorted slot, squared distance
+    // Pairs found from their lower point, grouped by it: the higher
+    // neighbours of i, in grid order, are Pairs[pairStart_[i] .. pairEnd_[i])
+    // of the part that holds i. Each part covers a range of points.
+    struct TPart {
+        size_t From = 0, To = 0;
+        std::vector<int32_t> Pairs;
+        std::vector<int32_t> LowerCount;  // per point: neighbours below it found here
+        std::vector<uint64_t> NearestKey; // per point: rounded distance << 32 | position, smallest wins
+        std::vector<int32_t> Above;       // per cell: where its points above the current one begin
+        std::vector<int32_t> HitAt, HitSquare; // candidates of one cell within reach: sorted slot, squared distance
+    };
+    void FindPairsOf(const std::vector<TPoint>& points, TPart& part);
+    TPart parts_[2];
+    std::vector<int32_t> pairStart_, pairEnd_;
+    std::vector<int32_t> lowerCount_;  // per point: neighbours below it
+    std::vector<uint64_t> nearestKey_; // per point: the smallest of the parts'
     std::vector<int32_t*> listData_;  // per point: its list's storage while it is filled
     std::vector<int32_t> listFill_;   // per point: entries written so far
-    std::vector<uint64_t> nearestKey_; // rounded distance << 32 | position, smallest wins
     std::vector<int32_t> nearestIndex_, nearestDist_;
 };

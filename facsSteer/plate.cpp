@@ -57,6 +57,8 @@ void TPlate::RebuildGraph()
         return;
     }
 
+    if (!grid_.RunOnTwoCores)
+        grid_.RunOnTwoCores = [this](const std::function<void(int)>& job) { RunOnBothCores(job); };
     neighbourLists_.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i)
         neighbourLists_[size_t(i)] = &Nodes[i]->Neighbors;

@@ -30,7 +30,8 @@ enum class Layout {
     Uniform,   // spread over the plate
     Clusters,  // a few tight crowds, many nodes on the very same point
     Lattice,   // on a coarse lattice, so that distances and scores tie often
-    Stragglers // mostly on the plate, a few anywhere in the 32-bit range
+    Stragglers, // mostly on the plate, a few anywhere in the 32-bit range
+    Streak      // along the whole 32-bit range of x, a few rows high
 };
 
 std::vector<NodeSpec> RandomNodes(uint32_t seed, int count, Layout layout, int attach, int repel)
@@ -69,6 +70,12 @@ std::vector<NodeSpec> RandomNodes(uint32_t seed, int count, Layout layout, int a
                 n.x = uniform(0, 770);
                 n.y = uniform(0, 451);
             }
+            break;
+        case Layout::Streak:
+            n.x = uniform(INT32_MIN, INT32_MAX);
+            n.y = uniform(0, 3);
+            if (i % 4 == 1) // a close neighbour for some
+                n.x = nodes.back().x / 2 * 2 + 1, n.y = nodes.back().y;
             break;
         }
         n.vx = uniform(-3, 3) * 0.5;
@@ -200,6 +207,7 @@ void AddPlateRows()
     row("the largest attach distance joins nearly all", 150, Layout::Uniform, 200, 50);
     row("stragglers anywhere in the 32-bit range", 600, Layout::Stragglers, 115, 30);
     row("stragglers on a sparse plate", 600, Layout::Stragglers, 10, 3);
+    row("a streak across the whole 32-bit range", 600, Layout::Streak, 20, 5);
     row("attach 1000 still on the grid", 120, Layout::Uniform, 1000, 30);
     row("attach beyond the grid's range takes the plain check", 60, Layout::Uniform, 1001, 30);
     row("attach zero joins nothing", 60, Layout::Clusters, 0, 30);
