@@ -213,8 +213,10 @@ int main(int argc, char** argv)
             soak.RandomCommand();
         if (soak.Session.Plate().Paused && soak.Chance(0.2))
             soak.Run("pause");
-        if (soak.Frame())
-            ++ran;
+        if (soak.Frame() && ++ran % 1000 == 0)
+            std::fprintf(stderr, "soak: %lld frames, %d nodes, live heap %.2f MiB, %.0f s\n", (long long)ran,
+                         soak.Count(), MiB(LiveHeap()),
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     const int64_t peak = soak.Peak;
     soak.Empty();
