@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   fonts-dejavu-core fonts-liberation2
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils python3
   clang libclang-rt-14-dev
 )
 
