@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -163,14 +164,28 @@ void TMovePlate::CreateComponents()
     Label15 = MakeLabel(GroupBox2, 63, 50, "RepelDist. Rot:", clWhite);
     LabelDistRed = MakeLabel(GroupBox2, 138, 25, "____", clWhite);
     Label7 = MakeLabel(GroupBox2, 51, 25, "Anlager Dist. Rot:", clWhite);
+    // A click beside the thumb moves by 1 here; Qt's one page step stands for
+    // that and the thumb's size alike, and the step is what the user feels.
     SB_RepelDistRot = MakeScrollBar(GroupBox2, 168, 46, 1, 50, 30, 1);
-    SB_RepelDistRot->setPageStep(8);
     ScrollBar_DistRot = MakeScrollBar(GroupBox2, 168, 22, 5, 200, 115, 5);
     GroupBox3 = MakeGroupBox(this, 84, 510, 341, 73, "Bedienung:", clWindow);
     Label4 = MakeLabel(GroupBox3, 12, 36, "linke / rechte Maustaste : start- / zielNode bestimmen", clWindow);
     Label5 = MakeLabel(GroupBox3, 12, 48, "mittlere Maustaste : einzelnen Node erstellen", clWindow);
     Label6 = MakeLabel(GroupBox3, 12, 18, "zuerst mit 'Create Nodes' einen Graphen erstellen", clWindow);
     ApplicationEvents1 = new TApplicationEvents(this);
+
+    // The designer names, so findChild and Qt's tools find the components.
+    const std::pair<QObject*, const char*> names[] = {
+        {Label1, "Label1"}, {Label2, "Label2"}, {Label3, "Label3"}, {Label_Radius, "Label_Radius"},
+        {Lbl_Pfad, "Lbl_Pfad"}, {ScrollBar1, "ScrollBar1"}, {Button_Delete, "Button_Delete"},
+        {Button2, "Button2"}, {Button_Create, "Button_Create"}, {ButtonPause, "ButtonPause"},
+        {GroupBox1, "GroupBox1"}, {ImagePaint, "ImagePaint"}, {Edi_NrRed, "Edi_NrRed"},
+        {GroupBox2, "GroupBox2"}, {Lbl_RepelDistRot, "Lbl_RepelDistRot"}, {Label15, "Label15"},
+        {LabelDistRed, "LabelDistRed"}, {Label7, "Label7"}, {SB_RepelDistRot, "SB_RepelDistRot"},
+        {ScrollBar_DistRot, "ScrollBar_DistRot"}, {GroupBox3, "GroupBox3"}, {Label4, "Label4"},
+        {Label5, "Label5"}, {Label6, "Label6"}, {ApplicationEvents1, "ApplicationEvents1"}};
+    for (const auto& [component, name] : names)
+        component->setObjectName(QString::fromLatin1(name));
 
     // Tab order within the window, then within the settings box.
     QWidget::setTabOrder(ScrollBar1, Button_Delete);

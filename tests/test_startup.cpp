@@ -137,10 +137,11 @@ void TestStartup::scrollBarsAtStart_data()
     QTest::addColumn<int>("min");
     QTest::addColumn<int>("max");
     QTest::addColumn<int>("position");
+    QTest::addColumn<int>("largeChange");
 
-    QTest::newRow("the mouse radius starts at 0 of 0 to 200") << "ScrollBar1" << 0 << 200 << 0;
-    QTest::newRow("the attach distance starts at 115 of 5 to 200") << "ScrollBar_DistRot" << 5 << 200 << 115;
-    QTest::newRow("the repel distance starts at 30 of 1 to 50") << "SB_RepelDistRot" << 1 << 50 << 30;
+    QTest::newRow("the mouse radius starts at 0 of 0 to 200") << "ScrollBar1" << 0 << 200 << 0 << 1;
+    QTest::newRow("the attach distance starts at 115 of 5 to 200") << "ScrollBar_DistRot" << 5 << 200 << 115 << 5;
+    QTest::newRow("the repel distance starts at 30 of 1 to 50") << "SB_RepelDistRot" << 1 << 50 << 30 << 1;
 }
 
 void TestStartup::scrollBarsAtStart()
@@ -149,6 +150,7 @@ void TestStartup::scrollBarsAtStart()
     QFETCH(int, min);
     QFETCH(int, max);
     QFETCH(int, position);
+    QFETCH(int, largeChange);
 
     TMovePlate w;
     auto* bar = qobject_cast<QScrollBar*>(component(w, name));
@@ -158,6 +160,7 @@ void TestStartup::scrollBarsAtStart()
     QCOMPARE(bar->maximum(), max);
     QCOMPARE(bar->value(), position);
     QCOMPARE(bar->singleStep(), 1);
+    QCOMPARE(bar->pageStep(), largeChange); // a click beside the thumb
 }
 
 void TestStartup::layout_data()
@@ -207,6 +210,7 @@ void TestStartup::layout()
     TMovePlate w;
     QObject* c = component(w, name);
     QVERIFY(c);
+    QCOMPARE(c->objectName(), name); // findChild and Qt's tools know it by its designer name
     QCOMPARE(c->parent(), parentByName(w, parent));
     auto* widget = qobject_cast<QWidget*>(c);
     if (geometry.isNull()) {
