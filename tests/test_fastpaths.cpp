@@ -88,10 +88,10 @@ std::vector<NodeSpec> RandomNodes(uint32_t seed, int count, Layout layout, int a
     return nodes;
 }
 
-std::unique_ptr<TPlate> MakePlate(const std::vector<NodeSpec>& specs)
+std::unique_ptr<TPlate> MakePlate(const std::vector<NodeSpec>& plan)
 {
     auto plate = std::make_unique<TPlate>();
-    for (const NodeSpec& s : specs) {
+    for (const NodeSpec& s : plan) {
         plate->AddNode(s.x, s.y, s.attach, s.repel);
         TBaseShape* node = plate->Nodes.Last();
         node->SetVX(s.vx);
@@ -268,9 +268,9 @@ private slots:
         QFETCH(int, attach);
         QFETCH(int, repel);
         for (uint32_t seed = 1; seed <= 3; ++seed) {
-            const auto specs = RandomNodes(seed * 7919u + uint32_t(count), count, Layout(layout), attach, repel);
-            auto fast = MakePlate(specs);
-            auto plain = MakePlate(specs);
+            const auto plan = RandomNodes(seed * 7919u + uint32_t(count), count, Layout(layout), attach, repel);
+            auto fast = MakePlate(plan);
+            auto plain = MakePlate(plan);
             uint32_t seedFast = seed * 2654435761u, seedPlain = seedFast;
             for (int frame = 0; frame < 3; ++frame) {
                 RandomState = seedFast;
@@ -291,11 +291,11 @@ private slots:
     // rebuild must see that and still agree.
     void mixedAttachDistancesMatchThePlainCheck()
     {
-        auto specs = RandomNodes(99, 400, Layout::Uniform, 60, 20);
-        for (size_t i = 0; i < specs.size(); i += 7)
-            specs[i].attach = 90;
-        auto fast = MakePlate(specs);
-        auto plain = MakePlate(specs);
+        auto plan = RandomNodes(99, 400, Layout::Uniform, 60, 20);
+        for (size_t i = 0; i < plan.size(); i += 7)
+            plan[i].attach = 90;
+        auto fast = MakePlate(plan);
+        auto plain = MakePlate(plan);
         RandomState = 12345;
         fast->RebuildGraph();
         const uint32_t seedFast = RandomState;
@@ -323,9 +323,9 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, layout);
         QFETCH(int, attach);
-        const auto specs = RandomNodes(uint32_t(count) * 31u + uint32_t(attach), count, Layout(layout), attach, 10);
-        auto fast = MakePlate(specs);
-        auto plain = MakePlate(specs);
+        const auto plan = RandomNodes(uint32_t(count) * 31u + uint32_t(attach), count, Layout(layout), attach, 10);
+        auto fast = MakePlate(plan);
+        auto plain = MakePlate(plan);
         RandomState = 7;
         fast->RebuildGraphLiteral();
         RandomState = 7;
@@ -361,9 +361,9 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, layout);
         QFETCH(int, attach);
-        const auto specs = RandomNodes(uint32_t(count) + 5u, count, Layout(layout), attach, 30);
-        auto fast = MakePlate(specs);
-        auto plain = MakePlate(specs);
+        const auto plan = RandomNodes(uint32_t(count) + 5u, count, Layout(layout), attach, 30);
+        auto fast = MakePlate(plan);
+        auto plain = MakePlate(plan);
         fast->RebuildGraphLiteral();
         plain->RebuildGraphLiteral();
         fast->DrawNodes(fast->BackBuffer->Canvas());
@@ -435,11 +435,11 @@ private slots:
     {
         QFETCH(QList<int>, firstList);
         QFETCH(QList<int>, secondList);
-        const std::vector<NodeSpec> specs = {{100, 100, 0, 0, 115, 30, 0},
+        const std::vector<NodeSpec> plan = {{100, 100, 0, 0, 115, 30, 0},
                                              {300, 180, 0, 0, 115, 30, 0},
                                              {140, 400, 0, 0, 115, 30, 0}};
-        auto fast = MakePlate(specs);
-        auto plain = MakePlate(specs);
+        auto fast = MakePlate(plan);
+        auto plain = MakePlate(plan);
         for (TPlate* plate : {fast.get(), plain.get()}) {
             plate->RebuildGraphLiteral();
             plate->Nodes[0]->Neighbors.assign(firstList.begin(), firstList.end());
