@@ -7,13 +7,15 @@
 
 #include <algorithm>
 
+// Larger F first: 1 when a is less than b, -1 when greater, 0 when equal.
+static int32_t CompareF(int32_t a, int32_t b)
+{
+    return a < b ? 1 : (a > b ? -1 : 0);
+}
+
 int32_t CompareByF(const TBaseShape* A, const TBaseShape* B)
 {
-    if (A->F < B->F)
-        return 1;
-    if (A->F > B->F)
-        return -1;
-    return 0;
+    return CompareF(A->F, B->F);
 }
 
 void TPlate::FindPath()
@@ -50,7 +52,7 @@ void TPlate::SortOpenListWithout(const TBaseShape* Current)
     if (openKeys_.size() > 1)
         QuickSort(openKeys_.data(), 0, int32_t(openKeys_.size()) - 1,
                   [](const std::pair<int32_t, TBaseShape*>& a, const std::pair<int32_t, TBaseShape*>& b) {
-                      return a.first < b.first ? 1 : (a.first > b.first ? -1 : 0);
+                      return CompareF(a.first, b.first);
                   });
     // A node stands in the list at most once, so this is its first occurrence.
     OpenList.Clear();
