@@ -22,6 +22,7 @@
 //     bench-plate                 the whole table (a few minutes)
 //     bench-plate --quick         fewer frames, the small cases only
 //     bench-plate --case N A      one case, N nodes at attach distance A
+//     --no-loop, --no-plain       leave out the message loop, the plain rebuild and search
 #include "../facsSteer/moveplate.h"
 #include "../platform/rtl.h"
 
@@ -70,6 +71,7 @@ struct TSettings {
     double BudgetMs = 1500; // wall time for the whole frames of one case
     double LiteralBudgetMs = 2000;
     bool Loop = true; // time the input latency in the real message loop
+    bool Plain = true; // time the plain rebuild and search
 };
 
 // One case's figures: per-frame milliseconds unless said otherwise.
@@ -213,7 +215,7 @@ TResult RunCase(const TCase& c, const TSettings& s)
     // The plain rebuild and search on the same plate, medians again.
     std::vector<double> plainRebuild, plainMove, plainSearch;
     const auto literalStart = Clock::now();
-    while (r.LiteralFrames < 3 || (MsSince(literalStart) < s.LiteralBudgetMs && r.LiteralFrames < 200)) {
+    while (s.Plain && (r.LiteralFrames < 3 || (MsSince(literalStart) < s.LiteralBudgetMs && r.LiteralFrames < 200))) {
         auto t = Clock::now();
         plate.RebuildGraphLiteral();
         plainRebuild.push_back(MsSince(t));
@@ -376,8 +378,10 @@ int main(int argc, char** argv)
             settings.SettleFrames = std::atoi(argv[++i]);
         } else if (arg == "--no-loop") {
             settings.Loop = false;
+        } else if (arg == "--no-plain") {
+            settings.Plain = false;
         } else {
-            std::fprintf(stderr, "usage: bench-plate [--quick] [--case NODES ATTACH] [--settle FRAMES] [--no-loop]\n");
+            std::fprintf(stderr, "usage: bench-plate [--quick] [--case NODES ATTACH] [--settle FRAMES] [--no-loop] [--no-plain]\n");
             return 2;
         }
     }

@@ -45,6 +45,7 @@ void TPlate::RebuildGraph()
         shared = shared && node->AttachDist == attach;
     }
     if (count == 0 || !shared || attach < TNeighbourGrid::MinAttach || attach > TNeighbourGrid::MaxAttach) {
+        gridReach_ = -1;
         RebuildGraphLiteral();
         return;
     }
@@ -54,6 +55,8 @@ void TPlate::RebuildGraph()
     for (int32_t i = 0; i < count; ++i)
         neighbourLists_[size_t(i)] = &Nodes[i]->Neighbors;
     grid_.Build(Positions, attach, neighbourLists_);
+    // A rounded distance below attach keeps either offset at most attach - 1.
+    gridReach_ = attach - 1;
     SpaceNodes();
 }
 
@@ -132,21 +135,15 @@ void TPlate::DrawNodes(TCanvas& Surface)
         node->Draw(Surface);
 }
 
+// Below this many listed edges, lines straight onto the canvas beat any mask.
+static constexpr int64_t FewEdgeLines = 4096;
+
 void TPlate::DrawEdges()
 {
     TCanvas& canvas = BackBuffer->Canvas();
-    const int32_t count = std::min<int32_t>(Nodes.Count(), int32_t(Positions.size()));
-    if (!EdgesPairUp()) {
-        // Lists that do not pair up: every listed edge, as it stands.
-        for (int32_t i = 0; i < Nodes.Count(); ++i) {
-            for (const int32_t nb : Nodes[i]->Neighbors) {
-                canvas.Pen.Color = clMaroon;
-                canvas.Pen.Style = TPenStyle::psSolid;
-                canvas.Pen.Width = 1;
-                canvas.MoveTo(Positions[size_t(i)].X, Positions[size_t(i)].Y);
-                canvas.LineTo(Positions[size_t(nb)].X, Positions[size_t(nb)].Y);
-            }
-        }
+    const bool fromGrid = ListsFromGrid();
+    if (!fromGrid && !EdgesPairUp()) {
+        DrawListedEdges(canvas);
         return;
     }
 
@@ -154,55 +151,103 @@ void TPlate::DrawEdges()
     // its reverse in the same colour: one line per pair, from its lower end,
     // gives the same picture.
     int64_t lines = 0;
-    int32_t last = -1; // the last node with a neighbour: the pen ends at its last neighbour
+    const int32_t last = LastNodeWithEdges(lines);
+    if (last < 0)
+        return; // no edge: the pen stays as it was
+    canvas.Pen.Color = clMaroon;
+    canvas.Pen.Style = TPenStyle::psSolid;
+    canvas.Pen.Width = 1;
+    if (lines < FewEdgeLines)
+        DrawEdgePairsOnCanvas(canvas);
+    else if (fromGrid && TEdgePainter::Worthwhile(lines, gridReach_, BackBuffer->Width(), BackBuffer->Height()))
+        edgePainter_.Paint(canvas, Nodes, Positions, gridReach_, clMaroon, cores_);
+    else
+        DrawEdgePairsMasked(canvas);
+
+    // The pen ends where the last listed edge ends.
+    const TPoint end = Positions[size_t(Nodes[last]->Neighbors.back())];
+    canvas.MoveTo(end.X, end.Y);
+}
+
+bool TPlate::ListsFromGrid() const
+{
+    // The grid's lists pair up and stay within its reach by construction. A
+    // plain rebuild since then with the same attach distance on every node
+    // makes the same lists; with other distances it need not.
+    if (gridReach_ < 0 || int32_t(Positions.size()) != Nodes.Count())
+        return false;
+    for (const TBaseShape* node : Nodes)
+        if (node->AttachDist != gridReach_ + 1)
+            return false;
+    return true;
+}
+
+int32_t TPlate::LastNodeWithEdges(int64_t& lines) const
+{
+    const int32_t count = std::min<int32_t>(Nodes.Count(), int32_t(Positions.size()));
+    int32_t last = -1;
+    lines = 0;
     for (int32_t i = 0; i < count; ++i) {
         lines += int64_t(Nodes[i]->Neighbors.size());
         if (!Nodes[i]->Neighbors.empty())
             last = i;
     }
-    if (last < 0)
-        return;
-    canvas.Pen.Color = clMaroon;
-    canvas.Pen.Style = TPenStyle::psSolid;
-    canvas.Pen.Width = 1;
-    if (lines < 4096) {
-        // Few lines: straight onto the canvas.
+    return last;
+}
+
+void TPlate::DrawListedEdges(TCanvas& canvas)
+{
+    // Lists that do not pair up: every listed edge, as it stands.
+    for (int32_t i = 0; i < Nodes.Count(); ++i) {
+        for (const int32_t nb : Nodes[i]->Neighbors) {
+            canvas.Pen.Color = clMaroon;
+            canvas.Pen.Style = TPenStyle::psSolid;
+            canvas.Pen.Width = 1;
+            canvas.MoveTo(Positions[size_t(i)].X, Positions[size_t(i)].Y);
+            canvas.LineTo(Positions[size_t(nb)].X, Positions[size_t(nb)].Y);
+        }
+    }
+}
+
+void TPlate::DrawEdgePairsOnCanvas(TCanvas& canvas)
+{
+    const int32_t count = std::min<int32_t>(Nodes.Count(), int32_t(Positions.size()));
+    for (int32_t i = 0; i < count; ++i) {
+        const TPoint a = Positions[size_t(i)];
+        for (const int32_t nb : Nodes[i]->Neighbors) {
+            if (nb <= i)
+                continue;
+            canvas.MoveTo(a.X, a.Y);
+            canvas.LineTo(Positions[size_t(nb)].X, Positions[size_t(nb)].Y);
+        }
+    }
+}
+
+void TPlate::DrawEdgePairsMasked(TCanvas& canvas)
+{
+    // The lines mark a byte per pixel, which stays in the cache, and the
+    // marks are painted maroon in one pass. The second core takes the lower
+    // half of the rows.
+    const int32_t count = std::min<int32_t>(Nodes.Count(), int32_t(Positions.size()));
+    const int width = BackBuffer->Width(), height = BackBuffer->Height();
+    if (edgeMarks_.size() != size_t(width) * size_t(height))
+        edgeMarks_.assign(size_t(width) * size_t(height), 0);
+    cores_.Run([&](int part) {
+        const int top = height * part / 2, bottom = height * (part + 1) / 2;
+        TLineMask band(edgeMarks_.data() + size_t(top) * size_t(width), width, bottom - top);
         for (int32_t i = 0; i < count; ++i) {
             const TPoint a = Positions[size_t(i)];
             for (const int32_t nb : Nodes[i]->Neighbors) {
                 if (nb <= i)
                     continue;
-                canvas.MoveTo(a.X, a.Y);
-                canvas.LineTo(Positions[size_t(nb)].X, Positions[size_t(nb)].Y);
+                const TPoint b = Positions[size_t(nb)];
+                if ((a.Y < top && b.Y < top) || (a.Y >= bottom && b.Y >= bottom))
+                    continue; // wholly above or below this band
+                band.Line(a.X, int32_t(int64_t(a.Y) - top), b.X, int32_t(int64_t(b.Y) - top));
             }
         }
-    } else {
-        // Many lines: they mark a byte per pixel, which stays in the cache,
-        // and the marks are painted maroon in one pass. The second core takes
-        // the lower half of the rows.
-        const int width = BackBuffer->Width(), height = BackBuffer->Height();
-        if (edgeMarks_.size() != size_t(width) * size_t(height))
-            edgeMarks_.assign(size_t(width) * size_t(height), 0);
-        cores_.Run([&](int part) {
-            const int top = height * part / 2, bottom = height * (part + 1) / 2;
-            TLineMask band(edgeMarks_.data() + size_t(top) * size_t(width), width, bottom - top);
-            for (int32_t i = 0; i < count; ++i) {
-                const TPoint a = Positions[size_t(i)];
-                for (const int32_t nb : Nodes[i]->Neighbors) {
-                    if (nb <= i)
-                        continue;
-                    const TPoint b = Positions[size_t(nb)];
-                    if ((a.Y < top && b.Y < top) || (a.Y >= bottom && b.Y >= bottom))
-                        continue; // wholly above or below this band
-                    band.Line(a.X, int32_t(int64_t(a.Y) - top), b.X, int32_t(int64_t(b.Y) - top));
-                }
-            }
-            band.PaintOnto(canvas, top, clMaroon);
-        });
-    }
-
-    // The pen ends where the last listed edge ends.
-    canvas.MoveTo(Positions[size_t(Nodes[last]->Neighbors.back())].X, Positions[size_t(Nodes[last]->Neighbors.back())].Y);
+        band.PaintOnto(canvas, top, clMaroon);
+    });
 }
 
 bool TPlate::EdgesPairUp()

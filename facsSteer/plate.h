@@ -6,6 +6,7 @@
 #include "../agenten/baseshape.h"
 #include "../agenten/neighbourgrid.h"
 #include "../agenten/nodelist.h"
+#include "edgepainter.h"
 #include "../platform/canvas.h"
 #include "../platform/twocores.h"
 
@@ -88,11 +89,19 @@ private:
     // of A exactly when A is in the list of B, with each list's lower
     // positions first and ascending: then each pair is one line.
     bool EdgesPairUp();
+    // Phases of DrawEdges.
+    bool ListsFromGrid() const;
+    int32_t LastNodeWithEdges(int64_t& lines) const;
+    void DrawListedEdges(TCanvas& canvas);
+    void DrawEdgePairsOnCanvas(TCanvas& canvas);
+    void DrawEdgePairsMasked(TCanvas& canvas);
 
     TNeighbourGrid grid_;
     std::vector<std::vector<int32_t>*> neighbourLists_; // each node's Neighbors, in node order
     std::vector<int32_t> cursor_;                       // per node, scratch of EdgesPairUp
     std::vector<uint8_t> edgeMarks_;                    // a byte per back-buffer pixel, all zero between frames
+    TEdgePainter edgePainter_;                          // the edges of dense plates
+    int32_t gridReach_ = -1; // after a grid rebuild: how far a listed neighbour lies at most along either axis; else -1
     std::vector<std::pair<int32_t, TBaseShape*>> openKeys_; // the open list with F beside each entry, for the sort
     TTwoCores cores_; // the grid and the edge drawing share it
 };

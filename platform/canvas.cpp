@@ -267,21 +267,21 @@ void TCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int thickness
     WalkLine<uint32_t>(bits_, width_, height_, stride_, x0, y0, x1, y1, thickness, Opaque(color));
 }
 
-TLineMask::TLineMask(uint8_t* marks, int width, int height)
-    : marks_(marks), width_(width), height_(height)
+TLineMask::TLineMask(uint8_t* marks, int width, int height, int stride)
+    : marks_(marks), width_(width), height_(height), stride_(stride > 0 ? stride : width)
 {
 }
 
 void TLineMask::Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
-    WalkLine<uint8_t>(marks_, width_, height_, width_, x0, y0, x1, y1, 1, uint8_t(1));
+    WalkLine<uint8_t>(marks_, width_, height_, stride_, x0, y0, x1, y1, 1, uint8_t(1));
 }
 
 void TLineMask::PaintOnto(TCanvas& canvas, int top, TColor color)
 {
     const uint32_t pixel = Opaque(color);
     for (int y = 0; y < height_; ++y) {
-        uint8_t* marks = marks_ + size_t(y) * size_t(width_);
+        uint8_t* marks = marks_ + size_t(y) * size_t(stride_);
         uint32_t* row = canvas.ScanLine(top + y);
         int x = 0;
         // Eight marks at a time: most runs of a sparse plate are empty.

@@ -77,10 +77,11 @@ private:
 // and then paints one colour on all of them at once. For many lines of one
 // colour this gives the same picture as drawing each on the canvas, and its
 // marks fit the processor's cache where the canvas does not. Works on a block
-// of rows of a canvas of width pixels; the marks start and end all zero.
+// of rows of a canvas of width pixels, stride bytes apart (width when left
+// out); the marks start and end all zero.
 class TLineMask {
 public:
-    TLineMask(uint8_t* marks, int width, int height);
+    TLineMask(uint8_t* marks, int width, int height, int stride = 0);
 
     // Marks the pixels of TCanvas's line from (x0, y0) to (x1, y1) with a pen
     // of width 1, in the mask's own rows (row 0 is the first row of the block).
@@ -93,6 +94,7 @@ private:
     uint8_t* marks_;
     int width_;
     int height_;
+    int stride_;
 };
 
 // An off-screen bitmap that owns its pixels and its canvas. Not copyable:

@@ -5,6 +5,7 @@
 // neighbour lists, nearest node, velocities, the random seed, the search
 // fields, the lists and the pixels.
 #include "agenten/agent.h"
+#include "facsSteer/edgepainter.h"
 #include "facsSteer/plate.h"
 #include "platform/rtl.h"
 
@@ -31,7 +32,8 @@ enum class Layout {
     Clusters,  // a few tight crowds, many nodes on the very same point
     Lattice,   // on a coarse lattice, so that distances and scores tie often
     Stragglers, // mostly on the plate, a few anywhere in the 32-bit range
-    Streak      // along the whole 32-bit range of x, a few rows high
+    Streak,     // along the whole 32-bit range of x, a few rows high
+    Rims        // mostly on the plate, crowds astride its edges and at the ends of the 32-bit range
 };
 
 std::vector<NodeSpec> RandomNodes(uint32_t seed, int count, Layout layout, int attach, int repel)
@@ -69,6 +71,18 @@ std::vector<NodeSpec> RandomNodes(uint32_t seed, int count, Layout layout, int a
             } else {
                 n.x = uniform(0, 770);
                 n.y = uniform(0, 451);
+            }
+            break;
+        case Layout::Rims:
+            if (uniform(0, 9) == 0) {
+                static const int64_t rims[][2] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MAX, 200},
+                                                  {-40, 225}, {385, 470}, {INT32_MIN, INT32_MAX}};
+                const auto& rim = rims[size_t(uniform(0, 5))];
+                n.x = int32_t(std::clamp<int64_t>(rim[0] + uniform(-60, 60), INT32_MIN, INT32_MAX));
+                n.y = int32_t(std::clamp<int64_t>(rim[1] + uniform(-60, 60), INT32_MIN, INT32_MAX));
+            } else {
+                n.x = uniform(0, 769);
+                n.y = uniform(0, 450);
             }
             break;
         case Layout::Streak:
@@ -346,31 +360,158 @@ private slots:
         }
     }
 
+    // The lists of the plain rebuild must be checked before they are drawn a
+    // line per pair; the grid's pair up by construction, and dense plates of
+    // the grid go through the tiles of TEdgePainter.
     void edgesMatchALinePerListedEdge_data()
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("layout");
         QTest::addColumn<int>("attach");
-        QTest::newRow("a few edges, drawn on this core") << 30 << int(Layout::Uniform) << 115;
-        QTest::newRow("many edges, split over both cores") << 1500 << int(Layout::Uniform) << 115;
-        QTest::newRow("edges to nodes far off the plate") << 800 << int(Layout::Stragglers) << 200;
-        QTest::newRow("crowds with edges of no length") << 400 << int(Layout::Clusters) << 30;
+        QTest::addColumn<bool>("grid");
+        const auto row = [](const char* name, int count, Layout layout, int attach, bool grid) {
+            QTest::newRow(name) << count << int(layout) << attach << grid;
+        };
+        row("a few edges, drawn on this core", 30, Layout::Uniform, 115, false);
+        row("many edges, split over both cores", 1500, Layout::Uniform, 115, false);
+        row("edges to nodes far off the plate", 800, Layout::Stragglers, 200, false);
+        row("crowds with edges of no length", 400, Layout::Clusters, 30, false);
+        row("a sparse plate of the grid, drawn without the pairing check", 3000, Layout::Uniform, 20, true);
+        row("a dense plate through the tiles", 2000, Layout::Uniform, 115, true);
+        row("the largest attach distance through the tiles", 1200, Layout::Uniform, 200, true);
+        row("stragglers anywhere in the 32-bit range, through the tiles", 1500, Layout::Stragglers, 200, true);
+        row("crowds on single points, through the tiles", 3000, Layout::Clusters, 200, true);
+        row("a lattice of equal lines, through the tiles", 2500, Layout::Lattice, 60, true);
+        row("crowds astride the plate's edges and at the ends of the range", 2000, Layout::Rims, 115, true);
+        row("attach 1000, lines across the whole plate", 300, Layout::Uniform, 1000, true);
     }
     void edgesMatchALinePerListedEdge()
     {
         QFETCH(int, count);
         QFETCH(int, layout);
         QFETCH(int, attach);
+        QFETCH(bool, grid);
         const auto plan = RandomNodes(uint32_t(count) + 5u, count, Layout(layout), attach, 30);
         auto fast = MakePlate(plan);
         auto plain = MakePlate(plan);
+        // Two frames: the second starts from the pen that the first left.
+        // Both spend the same draws of the random source in their rebuilds.
+        for (int frame = 0; frame < 2; ++frame) {
+            const uint32_t seed = RandomState;
+            if (grid)
+                fast->RebuildGraph();
+            else
+                fast->RebuildGraphLiteral();
+            RandomState = seed;
+            plain->RebuildGraphLiteral();
+            fast->DrawNodes(fast->BackBuffer->Canvas());
+            plain->DrawNodes(plain->BackBuffer->Canvas());
+            fast->DrawEdges();
+            DrawEveryListedEdge(*plain);
+            ComparePictures(*fast, *plain);
+            fast->MoveNodes();
+            plain->MoveNodes();
+        }
+    }
+
+    // A plain rebuild after the grid's, with attach distances that differ
+    // from node to node, leaves lists that neither pair up nor stay within
+    // the grid's reach: they must be drawn as listed.
+    void mixedAttachAfterAGridRebuildIsDrawnAsListed()
+    {
+        auto plan = RandomNodes(17, 1500, Layout::Uniform, 115, 30);
+        auto fast = MakePlate(plan);
+        auto plain = MakePlate(plan);
+        fast->RebuildGraph();
+        for (int32_t i = 0; i < fast->Nodes.Count(); i += 5) {
+            fast->Nodes[i]->SetAttachDist(190);
+            plain->Nodes[i]->SetAttachDist(190);
+        }
         fast->RebuildGraphLiteral();
         plain->RebuildGraphLiteral();
-        fast->DrawNodes(fast->BackBuffer->Canvas());
-        plain->DrawNodes(plain->BackBuffer->Canvas());
         fast->DrawEdges();
         DrawEveryListedEdge(*plain);
         ComparePictures(*fast, *plain);
+    }
+
+    // The painter alone, on hand-made pairs: lines of every slope and length
+    // up to the reach, ends off the canvas and at the ends of the 32-bit
+    // range, lines longer than its tiles take, and many lines on few pixels.
+    void painterMatchesALinePerPair_data()
+    {
+        QTest::addColumn<int>("reach");
+        QTest::addColumn<int>("spread");
+        QTest::newRow("short lines crowded on a small part of the plate") << 40 << 100;
+        QTest::newRow("lines over the plate and beyond its edges") << 300 << 900;
+        QTest::newRow("lines longer than the tiles take") << 6000 << 8000;
+        QTest::newRow("lines near the ends of the 32-bit range") << 900 << -1;
+    }
+    void painterMatchesALinePerPair()
+    {
+        QFETCH(int, reach);
+        QFETCH(int, spread);
+        std::mt19937 random{uint32_t(reach + spread)};
+        const auto between = [&](int64_t lo, int64_t hi) {
+            return int32_t(std::uniform_int_distribution<int64_t>(lo, hi)(random));
+        };
+        const int count = 900;
+        TNodeList nodes;
+        std::vector<std::unique_ptr<TBaseShape>> owned;
+        std::vector<TPoint> positions;
+        for (int i = 0; i < count; ++i) {
+            owned.push_back(std::make_unique<TBaseShape>());
+            nodes.Add(owned.back().get());
+            TPoint p;
+            if (spread < 0) {
+                const int corner = between(0, 3);
+                p.X = corner & 1 ? between(INT32_MAX - 2000, INT32_MAX) : between(INT32_MIN, INT32_MIN + 2000);
+                p.Y = corner & 2 ? between(INT32_MAX - 2000, INT32_MAX) : between(-100, 500);
+                if (between(0, 3) == 0)
+                    p = {between(-100, 870), between(-100, 550)};
+            } else {
+                p = {between(385 - spread, 385 + spread), between(225 - spread, 225 + spread)};
+            }
+            positions.push_back(p);
+        }
+        // Every pair within reach along both axes, listed at both ends.
+        for (int i = 0; i < count; ++i)
+            for (int j = 0; j < count; ++j)
+                if (i != j && std::llabs(int64_t(positions[size_t(i)].X) - positions[size_t(j)].X) <= reach &&
+                    std::llabs(int64_t(positions[size_t(i)].Y) - positions[size_t(j)].Y) <= reach &&
+                    ((i * 7 + j * 7) % 4 != 0))
+                    nodes[i]->Neighbors.push_back(j);
+        // Keep it symmetric: j lists i exactly when i lists j.
+        for (int i = 0; i < count; ++i)
+            for (const int32_t j : nodes[i]->Neighbors)
+                if (!std::binary_search(nodes[j]->Neighbors.begin(), nodes[j]->Neighbors.end(), i)) {
+                    nodes[j]->Neighbors.insert(
+                        std::lower_bound(nodes[j]->Neighbors.begin(), nodes[j]->Neighbors.end(), i), i);
+                }
+        TBitmap painted(770, 451), drawn(770, 451);
+        TTwoCores cores;
+        TEdgePainter painter;
+        for (int round = 0; round < 2; ++round) { // the second finds the painter's buffers used
+            TCanvas& a = painted.Canvas();
+            TCanvas& b = drawn.Canvas();
+            for (TCanvas* c : {&a, &b}) {
+                c->Brush.Color = clBlack;
+                c->Pen.Color = clGreen;
+                c->Rectangle(0, 0, 770, 451);
+            }
+            painter.Paint(a, nodes, positions, reach, clMaroon, cores);
+            b.Pen.Color = clMaroon;
+            for (int i = 0; i < count; ++i)
+                for (const int32_t j : nodes[i]->Neighbors) {
+                    b.MoveTo(positions[size_t(i)].X, positions[size_t(i)].Y);
+                    b.LineTo(positions[size_t(j)].X, positions[size_t(j)].Y);
+                }
+            for (int y = 0; y < 451; ++y)
+                QVERIFY2(std::memcmp(a.ScanLine(y), b.ScanLine(y), 770 * sizeof(uint32_t)) == 0,
+                         "row " + QByteArray::number(y));
+            // Move every point a little for the second round.
+            for (TPoint& p : positions)
+                p.X = int32_t(std::clamp<int64_t>(int64_t(p.X) + between(-2, 2), INT32_MIN, INT32_MAX));
+        }
     }
 
     // Both ways of drawing a one-pixel line, the canvas and the mask of many
