@@ -65,6 +65,9 @@ public:
     static constexpr int32_t DeleteCount = 10;
     // A click picks the nearest node nearer than this, in pixels.
     static constexpr int32_t PickRange = 10000;
+    // A node within the mouse radius moves by its offset from the mouse
+    // divided by this, in pixels per frame.
+    static constexpr double MouseSpeedDivisor = 10.0;
 
     // The plate as the program starts: no nodes, running, black, the bars
     // at their designed positions.
