@@ -408,6 +408,9 @@ void TScriptRunner::Act(const std::string& lineText)
     } else if (word == "dump") {
         ExpectWords(words, 1, 1);
         out_ << DumpPlate(f.Plate(), f.Shown());
+        // A dump that does not arrive must not pass for one that did.
+        if (!out_.flush())
+            throw TBadLine{"cannot write the output"};
     } else if (word == "snapshot") {
         if (words.size() < 2)
             throw TBadLine{"missing file name"};
@@ -448,6 +451,9 @@ int TScriptRunner::Run(std::istream& script)
     }
     if (options_.Profile)
         out_ << ProfileLine(profile_) << '\n';
-    out_.flush();
+    if (!out_.flush()) {
+        err_ << "cannot write the output\n";
+        return ReplayBadScript;
+    }
     return ReplayOk;
 }
