@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -86,14 +87,16 @@ std::string ThroughPlateAlone(const TScript& script)
     return out.str() + "--- standard error\n" + err.str();
 }
 
-// The first line in which two outputs part, both ways, cut to a readable length.
+// Where two outputs part: the line (or, in a long line, the bytes just before
+// the difference) and what follows, both ways, cut to a readable length.
 QByteArray FirstDifference(const std::string& window, const std::string& plate)
 {
     size_t at = 0;
     while (at < window.size() && at < plate.size() && window[at] == plate[at])
         ++at;
     const size_t line = window.rfind('\n', at == 0 ? 0 : at - 1);
-    const size_t from = line == std::string::npos || at == 0 ? 0 : line + 1;
+    size_t from = line == std::string::npos || at == 0 ? 0 : line + 1;
+    from = std::max(from, at > 60 ? at - 60 : 0); // a long line from shortly before the difference
     const auto shown = [from](const std::string& text) {
         const std::string rest = text.substr(std::min(from, text.size()), 160);
         return QByteArray(rest.data(), qsizetype(rest.size())).toPercentEncoding(" =,'@#.-");
