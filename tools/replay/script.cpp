@@ -273,7 +273,9 @@ namespace {
 constexpr size_t CountBoxMaxLength = 32767;
 
 // The text as the count box keeps it: bytes that are no UTF-8 become U+FFFD
-// one by one, and the text is cut after CountBoxMaxLength code units.
+// one by one, and the text is cut after CountBoxMaxLength code units. A cut
+// through a character of two code units keeps its first half alone, which
+// reads back out of the box as '?'.
 std::string AsCountBoxText(const std::string& text)
 {
     static const char Replacement[] = "\xEF\xBF\xBD";
@@ -301,8 +303,10 @@ std::string AsCountBoxText(const std::string& text)
             continue;
         }
         const size_t codeUnits = code >= 0x10000 ? 2 : 1;
-        if (units + codeUnits > CountBoxMaxLength)
+        if (units + codeUnits > CountBoxMaxLength) {
+            kept += '?';
             break;
+        }
         kept.append(text, i, length);
         units += codeUnits;
         i += length;
