@@ -25,6 +25,7 @@
 //     --no-loop, --no-plain       leave out the message loop, the plain rebuild and search
 #include "../facsSteer/moveplate.h"
 #include "../platform/rtl.h"
+#include "../tests/support/literal_search.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -224,7 +225,7 @@ TResult RunCase(const TCase& c, const TSettings& s)
         plainMove.push_back(MsSince(t));
         t = Clock::now();
         plate.PathFound = false;
-        plate.FindPathLiteral();
+        FindPathLiteral(plate);
         plainSearch.push_back(MsSince(t));
         ++r.LiteralFrames;
     }
@@ -241,7 +242,7 @@ double TimeFloor()
     EnsureApplication();
     TMovePlate plate;
     TCanvas& back = plate.BackBuffer->Canvas();
-    TCanvas& image = plate.ImagePaint->Canvas();
+    TCanvas& image = plate.PictureCanvas();
     const int w = plate.BackBuffer->Width(), h = plate.BackBuffer->Height();
     const auto once = [&] {
         back.Brush.Color = clBlack;

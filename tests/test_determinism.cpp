@@ -32,20 +32,6 @@ struct THash {
     }
 };
 
-// The frame step of the window, phase by phase, on the plate alone.
-void RunFrame(TPlate& plate)
-{
-    plate.RebuildGraph();
-    plate.MoveNodes();
-    plate.PathFound = false;
-    if (plate.Nodes.Count() > 1)
-        plate.FindPath();
-    plate.DrawNodes(plate.BackBuffer->Canvas());
-    plate.DrawEdges();
-    if (plate.PathFound)
-        plate.DrawPath();
-}
-
 void HashFrame(const TPlate& plate, THash& hash)
 {
     for (const TBaseShape* node : plate.Nodes) {
@@ -79,7 +65,8 @@ private slots:
             << 20 << 10 << quint64(0x6db230b581c56f27ull);
     }
     // Nodes placed as Create Nodes places them, the first the start and the
-    // last the goal, the mouse pushing in the middle of the plate.
+    // last the goal, the mouse pushing in the middle of the plate; the
+    // plate's own frame step.
     void framesHashToTheirPinnedValue()
     {
         QFETCH(int, attach);
@@ -109,7 +96,7 @@ private slots:
         THash hash;
         int paths = 0;
         for (int frame = 0; frame < 50; ++frame) {
-            RunFrame(plate);
+            plate.Step();
             paths += plate.PathFound ? 1 : 0;
             HashFrame(plate, hash);
         }

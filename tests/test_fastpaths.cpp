@@ -8,6 +8,8 @@
 #include "facsSteer/edgepainter.h"
 #include "facsSteer/plate.h"
 #include "platform/rtl.h"
+#include "tests/support/literal_search.h"
+#include "tests/support/scenes.h"
 
 #include <QtTest>
 
@@ -19,105 +21,40 @@
 
 namespace {
 
-struct NodeSpec {
-    int32_t x, y;
-    double vx, vy;
-    int32_t attach, repel;
-    int32_t nearestIndex;
-};
-
-// How the nodes of a random plate are placed.
-enum class Layout {
-    Uniform,   // spread over the plate
-    Clusters,  // a few tight crowds, many nodes on the very same point
-    Lattice,   // on a coarse lattice, so that distances and scores tie often
-    Stragglers, // mostly on the plate, a few anywhere in the 32-bit range
-    Streak,     // along the whole 32-bit range of x, a few rows high
-    Rims        // mostly on the plate, crowds astride its edges and at the ends of the 32-bit range
-};
-
-std::vector<NodeSpec> RandomNodes(uint32_t seed, int count, Layout layout, int attach, int repel)
+// Mostly on the plate, a tenth in crowds astride its edges and at the ends of
+// the 32-bit range, where the boxes and tiles of the edges meet their limits.
+std::vector<TNodeSpec> RimsLayout(uint32_t seed, int32_t count, int32_t attach, int32_t repel)
 {
     std::mt19937 random(seed);
     const auto uniform = [&](int64_t lo, int64_t hi) {
         return int32_t(std::uniform_int_distribution<int64_t>(lo, hi)(random));
     };
-    std::vector<NodeSpec> nodes;
-    std::vector<std::pair<int32_t, int32_t>> centres;
-    for (int k = 0; k < 5; ++k)
-        centres.emplace_back(uniform(0, 770), uniform(0, 451));
-    for (int i = 0; i < count; ++i) {
-        NodeSpec n{};
-        switch (layout) {
-        case Layout::Uniform:
-            n.x = uniform(-10, 780);
-            n.y = uniform(-10, 460);
-            break;
-        case Layout::Clusters: {
-            const auto& c = centres[size_t(uniform(0, 4))];
-            const int spread = uniform(0, 2) == 0 ? 0 : 12;
-            n.x = c.first + uniform(-spread, spread);
-            n.y = c.second + uniform(-spread, spread);
-            break;
+    static const int64_t rims[][2] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MAX, 200},
+                                      {-40, 225},             {385, 470},             {INT32_MIN, INT32_MAX}};
+    std::vector<TNodeSpec> specs;
+    for (int32_t i = 0; i < count; ++i) {
+        TNodeSpec n{0, 0, 0, 0, attach, repel, 0};
+        if (uniform(0, 9) == 0) {
+            const auto& rim = rims[size_t(uniform(0, 5))];
+            n.X = int32_t(std::clamp<int64_t>(rim[0] + uniform(-60, 60), INT32_MIN, INT32_MAX));
+            n.Y = int32_t(std::clamp<int64_t>(rim[1] + uniform(-60, 60), INT32_MIN, INT32_MAX));
+        } else {
+            n.X = uniform(0, 769);
+            n.Y = uniform(0, 450);
         }
-        case Layout::Lattice:
-            n.x = 10 * uniform(0, 30);
-            n.y = 10 * uniform(0, 20);
-            break;
-        case Layout::Stragglers:
-            if (uniform(0, 19) == 0) {
-                n.x = uniform(INT32_MIN, INT32_MAX);
-                n.y = uniform(0, 3) == 0 ? uniform(INT32_MIN, INT32_MAX) : uniform(0, 451);
-            } else {
-                n.x = uniform(0, 770);
-                n.y = uniform(0, 451);
-            }
-            break;
-        case Layout::Rims:
-            if (uniform(0, 9) == 0) {
-                static const int64_t rims[][2] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MAX, 200},
-                                                  {-40, 225}, {385, 470}, {INT32_MIN, INT32_MAX}};
-                const auto& rim = rims[size_t(uniform(0, 5))];
-                n.x = int32_t(std::clamp<int64_t>(rim[0] + uniform(-60, 60), INT32_MIN, INT32_MAX));
-                n.y = int32_t(std::clamp<int64_t>(rim[1] + uniform(-60, 60), INT32_MIN, INT32_MAX));
-            } else {
-                n.x = uniform(0, 769);
-                n.y = uniform(0, 450);
-            }
-            break;
-        case Layout::Streak:
-            n.x = uniform(INT32_MIN, INT32_MAX);
-            n.y = uniform(0, 3);
-            if (i % 4 == 1) // a close neighbour for some
-                n.x = nodes.back().x / 2 * 2 + 1, n.y = nodes.back().y;
-            break;
-        }
-        n.vx = uniform(-3, 3) * 0.5;
-        n.vy = uniform(-3, 3) * 0.5;
-        n.attach = attach;
-        n.repel = repel;
-        n.nearestIndex = uniform(0, count);
-        nodes.push_back(n);
+        n.VX = uniform(-3, 3) * 0.5;
+        n.VY = uniform(-3, 3) * 0.5;
+        specs.push_back(n);
     }
-    return nodes;
+    return specs;
 }
 
-std::unique_ptr<TPlate> MakePlate(const std::vector<NodeSpec>& plan)
+// The plates of the edge tests: a shared layout, or the rims above.
+constexpr int RimsRow = -1;
+std::vector<TNodeSpec> EdgePlan(uint32_t seed, int32_t count, int layout, int32_t attach, int32_t repel)
 {
-    auto plate = std::make_unique<TPlate>();
-    for (const NodeSpec& s : plan) {
-        plate->AddNode(s.x, s.y, s.attach, s.repel);
-        TBaseShape* node = plate->Nodes.Last();
-        node->SetVX(s.vx);
-        node->SetVY(s.vy);
-        node->SetNearestIndex(s.nearestIndex);
-    }
-    plate->MinX = 2;
-    plate->MinY = 6;
-    plate->MaxX = 765;
-    plate->MaxY = 446;
-    plate->BackBuffer = std::make_unique<TBitmap>(770, 451);
-    return plate;
+    return layout == RimsRow ? RimsLayout(seed, count, attach, repel)
+                             : RandomLayout(seed, count, TLayout(layout), attach, repel);
 }
 
 bool SameBits(double a, double b)
@@ -205,26 +142,26 @@ void AddPlateRows()
     QTest::addColumn<int>("layout");
     QTest::addColumn<int>("attach");
     QTest::addColumn<int>("repel");
-    const auto row = [](const char* name, int count, Layout layout, int attach, int repel) {
+    const auto row = [](const char* name, int count, TLayout layout, int attach, int repel) {
         QTest::newRow(name) << count << int(layout) << attach << repel;
     };
-    row("no nodes at all", 0, Layout::Uniform, 115, 30);
-    row("a single node keeps its nearest index", 1, Layout::Uniform, 115, 30);
-    row("two hundred nodes at the default distances", 200, Layout::Uniform, 115, 30);
-    row("two thousand nodes at the default distances", 2000, Layout::Uniform, 115, 30);
-    row("a sparse plate where most nodes stand alone", 300, Layout::Uniform, 20, 10);
-    row("forty nodes far apart look far for their nearest", 40, Layout::Uniform, 5, 1);
-    row("crowds with many nodes on one point", 400, Layout::Clusters, 40, 30);
-    row("a lattice full of equal distances", 500, Layout::Lattice, 21, 8);
-    row("attach one joins only nodes on the same point", 300, Layout::Clusters, 1, 1);
-    row("attach not above repel only stops nodes", 300, Layout::Uniform, 30, 30);
-    row("the largest attach distance joins nearly all", 150, Layout::Uniform, 200, 50);
-    row("stragglers anywhere in the 32-bit range", 600, Layout::Stragglers, 115, 30);
-    row("stragglers on a sparse plate", 600, Layout::Stragglers, 10, 3);
-    row("a streak across the whole 32-bit range", 600, Layout::Streak, 20, 5);
-    row("attach 1000 still on the grid", 120, Layout::Uniform, 1000, 30);
-    row("attach beyond the grid's range takes the plain check", 60, Layout::Uniform, 1001, 30);
-    row("attach zero joins nothing", 60, Layout::Clusters, 0, 30);
+    row("no nodes at all", 0, TLayout::Uniform, 115, 30);
+    row("a single node keeps its nearest index", 1, TLayout::Uniform, 115, 30);
+    row("two hundred nodes at the default distances", 200, TLayout::Uniform, 115, 30);
+    row("two thousand nodes at the default distances", 2000, TLayout::Uniform, 115, 30);
+    row("a sparse plate where most nodes stand alone", 300, TLayout::Uniform, 20, 10);
+    row("forty nodes far apart look far for their nearest", 40, TLayout::Uniform, 5, 1);
+    row("crowds with many nodes on one point", 400, TLayout::Clusters, 40, 30);
+    row("a lattice full of equal distances", 500, TLayout::Lattice, 21, 8);
+    row("attach one joins only nodes on the same point", 300, TLayout::Clusters, 1, 1);
+    row("attach not above repel only stops nodes", 300, TLayout::Uniform, 30, 30);
+    row("the largest attach distance joins nearly all", 150, TLayout::Uniform, 200, 50);
+    row("stragglers anywhere in the 32-bit range", 600, TLayout::Stragglers, 115, 30);
+    row("stragglers on a sparse plate", 600, TLayout::Stragglers, 10, 3);
+    row("a streak across the whole 32-bit range", 600, TLayout::Streak, 20, 5);
+    row("attach 1000 still on the grid", 120, TLayout::Uniform, 1000, 30);
+    row("attach beyond the grid's range takes the plain check", 60, TLayout::Uniform, 1001, 30);
+    row("attach zero joins nothing", 60, TLayout::Clusters, 0, 30);
 }
 
 // The pixels of the line from (x0, y0) to (x1, y1) by the rounding rule the
@@ -282,7 +219,7 @@ private slots:
         QFETCH(int, attach);
         QFETCH(int, repel);
         for (uint32_t seed = 1; seed <= 3; ++seed) {
-            const auto plan = RandomNodes(seed * 7919u + uint32_t(count), count, Layout(layout), attach, repel);
+            const auto plan = RandomLayout(seed * 7919u + uint32_t(count), count, TLayout(layout), attach, repel);
             auto fast = MakePlate(plan);
             auto plain = MakePlate(plan);
             uint32_t seedFast = seed * 2654435761u, seedPlain = seedFast;
@@ -305,9 +242,9 @@ private slots:
     // rebuild must see that and still agree.
     void mixedAttachDistancesMatchThePlainCheck()
     {
-        auto plan = RandomNodes(99, 400, Layout::Uniform, 60, 20);
+        auto plan = RandomLayout(99, 400, TLayout::Uniform, 60, 20);
         for (size_t i = 0; i < plan.size(); i += 7)
-            plan[i].attach = 90;
+            plan[i].Attach = 90;
         auto fast = MakePlate(plan);
         auto plain = MakePlate(plan);
         RandomState = 12345;
@@ -324,11 +261,11 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("layout");
         QTest::addColumn<int>("attach");
-        QTest::newRow("a lattice where many routes cost the same") << 300 << int(Layout::Lattice) << 25;
-        QTest::newRow("a dense lattice with long open lists") << 600 << int(Layout::Lattice) << 45;
-        QTest::newRow("a uniform plate at the default distance") << 800 << int(Layout::Uniform) << 115;
-        QTest::newRow("a sparse plate that often has no path") << 300 << int(Layout::Uniform) << 30;
-        QTest::newRow("crowds on single points") << 200 << int(Layout::Clusters) << 30;
+        QTest::newRow("a lattice where many routes cost the same") << 300 << int(TLayout::Lattice) << 25;
+        QTest::newRow("a dense lattice with long open lists") << 600 << int(TLayout::Lattice) << 45;
+        QTest::newRow("a uniform plate at the default distance") << 800 << int(TLayout::Uniform) << 115;
+        QTest::newRow("a sparse plate that often has no path") << 300 << int(TLayout::Uniform) << 30;
+        QTest::newRow("crowds on single points") << 200 << int(TLayout::Clusters) << 30;
     }
     // Start and goal drawn at random, the same node for both now and then,
     // and several searches on one plate so that old parents stay behind.
@@ -337,7 +274,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, layout);
         QFETCH(int, attach);
-        const auto plan = RandomNodes(uint32_t(count) * 31u + uint32_t(attach), count, Layout(layout), attach, 10);
+        const auto plan = RandomLayout(uint32_t(count) * 31u + uint32_t(attach), count, TLayout(layout), attach, 10);
         auto fast = MakePlate(plan);
         auto plain = MakePlate(plan);
         RandomState = 7;
@@ -355,7 +292,7 @@ private slots:
             fast->PathFound = false;
             plain->PathFound = false;
             fast->FindPath();
-            plain->FindPathLiteral();
+            FindPathLiteral(*plain);
             CompareSearches(*fast, *plain);
         }
     }
@@ -369,21 +306,21 @@ private slots:
         QTest::addColumn<int>("layout");
         QTest::addColumn<int>("attach");
         QTest::addColumn<bool>("grid");
-        const auto row = [](const char* name, int count, Layout layout, int attach, bool grid) {
-            QTest::newRow(name) << count << int(layout) << attach << grid;
+        const auto row = [](const char* name, int count, int layout, int attach, bool grid) {
+            QTest::newRow(name) << count << layout << attach << grid;
         };
-        row("a few edges, drawn on this core", 30, Layout::Uniform, 115, false);
-        row("many edges, split over both cores", 1500, Layout::Uniform, 115, false);
-        row("edges to nodes far off the plate", 800, Layout::Stragglers, 200, false);
-        row("crowds with edges of no length", 400, Layout::Clusters, 30, false);
-        row("a sparse plate of the grid, drawn without the pairing check", 3000, Layout::Uniform, 20, true);
-        row("a dense plate through the tiles", 2000, Layout::Uniform, 115, true);
-        row("the largest attach distance through the tiles", 1200, Layout::Uniform, 200, true);
-        row("stragglers anywhere in the 32-bit range, through the tiles", 1500, Layout::Stragglers, 200, true);
-        row("crowds on single points, through the tiles", 3000, Layout::Clusters, 200, true);
-        row("a lattice of equal lines, through the tiles", 2500, Layout::Lattice, 60, true);
-        row("crowds astride the plate's edges and at the ends of the range", 2000, Layout::Rims, 115, true);
-        row("attach 1000, lines across the whole plate", 300, Layout::Uniform, 1000, true);
+        row("a few edges, drawn on this core", 30, int(TLayout::Uniform), 115, false);
+        row("many edges, split over both cores", 1500, int(TLayout::Uniform), 115, false);
+        row("edges to nodes far off the plate", 800, int(TLayout::Stragglers), 200, false);
+        row("crowds with edges of no length", 400, int(TLayout::Clusters), 30, false);
+        row("a sparse plate of the grid, drawn without the pairing check", 3000, int(TLayout::Uniform), 20, true);
+        row("a dense plate through the tiles", 2000, int(TLayout::Uniform), 115, true);
+        row("the largest attach distance through the tiles", 1200, int(TLayout::Uniform), 200, true);
+        row("stragglers anywhere in the 32-bit range, through the tiles", 1500, int(TLayout::Stragglers), 200, true);
+        row("crowds on single points, through the tiles", 3000, int(TLayout::Clusters), 200, true);
+        row("a lattice of equal lines, through the tiles", 2500, int(TLayout::Lattice), 60, true);
+        row("crowds astride the plate's edges and at the ends of the range", 2000, RimsRow, 115, true);
+        row("attach 1000, lines across the whole plate", 300, int(TLayout::Uniform), 1000, true);
     }
     void edgesMatchALinePerListedEdge()
     {
@@ -391,7 +328,7 @@ private slots:
         QFETCH(int, layout);
         QFETCH(int, attach);
         QFETCH(bool, grid);
-        const auto plan = RandomNodes(uint32_t(count) + 5u, count, Layout(layout), attach, 30);
+        const auto plan = EdgePlan(uint32_t(count) + 5u, count, layout, attach, 30);
         auto fast = MakePlate(plan);
         auto plain = MakePlate(plan);
         // Two frames: the second starts from the pen that the first left.
@@ -419,7 +356,7 @@ private slots:
     // the grid's reach: they must be drawn as listed.
     void mixedAttachAfterAGridRebuildIsDrawnAsListed()
     {
-        auto plan = RandomNodes(17, 1500, Layout::Uniform, 115, 30);
+        auto plan = RandomLayout(17, 1500, TLayout::Uniform, 115, 30);
         auto fast = MakePlate(plan);
         auto plain = MakePlate(plan);
         fast->RebuildGraph();
@@ -576,7 +513,7 @@ private slots:
     {
         QFETCH(QList<int>, firstList);
         QFETCH(QList<int>, secondList);
-        const std::vector<NodeSpec> plan = {{100, 100, 0, 0, 115, 30, 0},
+        const std::vector<TNodeSpec> plan = {{100, 100, 0, 0, 115, 30, 0},
                                              {300, 180, 0, 0, 115, 30, 0},
                                              {140, 400, 0, 0, 115, 30, 0}};
         auto fast = MakePlate(plan);
