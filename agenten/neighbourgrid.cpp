@@ -236,8 +236,10 @@ void TNeighbourGrid::FillLists(const std::vector<std::vector<int32_t>*>& lists)
     // Every list is sized first and then written through plain pointers kept
     // side by side, not through the scattered vectors.
     const size_t n = lists.size();
-    listData_.resize(n);
-    listFill_.assign(n, 0);
+    listData_.resize(n + 2); // two spare slots at the end, one per core
+    listFill_.assign(n + 2, 0);
+    fillMask_.assign(n + 2, -1);
+    fillMask_[n] = fillMask_[n + 1] = SpareSlots - 1;
     for (size_t i = 0; i < n; ++i) {
         std::vector<int32_t>& list = *lists[i];
         const size_t degree = size_t(lowerCount_[i]) + size_t(pairEnd_[i] - pairStart_[i]);
@@ -247,21 +249,61 @@ void TNeighbourGrid::FillLists(const std::vector<std::vector<int32_t>*>& lists)
         list.resize(degree);
         listData_[i] = list.data();
     }
+    // Each core writes the lists of its own half of the points, so nothing
+    // is written twice or by both.
+    const int parts = n >= TwoCoreMinPoints && Cores ? 2 : 1;
+    if (parts == 2)
+        Cores->Run([&](int part) { FillListsOf(n * size_t(part) / 2, n * size_t(part + 1) / 2, part); });
+    else
+        FillListsOf(0, n, 0);
+}
+
+void TNeighbourGrid::FillListsOf(size_t from, size_t to, int part)
+{
     // Lower neighbours: pairs come grouped by their lower point in ascending
-    // order, so each higher point's list grows in ascending order.
+    // order, so each higher point's list grows in ascending order. Entries
+    // for the other half's points go to a spare slot, without a branch.
+    const size_t n = listData_.size() - 2; // the points, then the spare slots
+    const size_t spare = n + size_t(part);
+    std::vector<int32_t>& spareList = spareLists_[part];
+    spareList.resize(SpareSlots);
+    int32_t** data = listData_.data();
+    int32_t* fill = listFill_.data();
+    data[spare] = spareList.data();
+    fill[spare] = 0;
+    const int32_t* fillMask = fillMask_.data();
     for (const TPart& p : parts_)
         for (size_t i = p.From; i < p.To; ++i)
             for (int32_t k = pairStart_[i]; k < pairEnd_[i]; ++k) {
                 const size_t j = size_t(p.Pairs[size_t(k)]);
-                listData_[j][listFill_[j]++] = int32_t(i);
+                const size_t slot = j - from < to - from ? j : spare;
+                const int32_t at = fill[slot];
+                data[slot][at] = int32_t(i);
+                fill[slot] = (at + 1) & fillMask[slot];
             }
-    // Higher neighbours: walking the points upwards and handing each one to
-    // its lower neighbours appends them in ascending order too.
-    for (size_t j = 0; j < n; ++j) {
-        const int32_t* lower = listData_[j];
-        for (int32_t k = 0; k < lowerCount_[j]; ++k) {
-            const size_t i = size_t(lower[k]);
-            listData_[i][listFill_[i]++] = int32_t(j);
+    // Higher neighbours: a point's own pairs, in grid order; a bitmap of
+    // positions turns them ascending.
+    std::vector<uint64_t>& bits = bits_[part];
+    bits.assign((n + 63) / 64, 0);
+    const TPart& own = parts_[part];
+    for (size_t i = from; i < to; ++i) {
+        const int32_t first = pairStart_[i], last = pairEnd_[i];
+        if (first == last)
+            continue;
+        int32_t top = 0;
+        for (int32_t k = first; k < last; ++k) {
+            const int32_t j = own.Pairs[size_t(k)];
+            bits[size_t(j) >> 6] |= uint64_t(1) << (j & 63);
+            top = std::max(top, j);
+        }
+        int32_t* out = data[i] + fill[i];
+        for (size_t w = (i + 1) >> 6; w <= size_t(top) >> 6; ++w) {
+            uint64_t word = bits[w];
+            bits[w] = 0;
+            while (word) {
+                *out++ = int32_t(w * 64 + size_t(__builtin_ctzll(word)));
+                word &= word - 1;
+            }
         }
     }
 }

@@ -49,6 +49,7 @@ private:
     void Layout(const std::vector<TPoint>& points, int32_t attach);
     void FindPairs(const std::vector<TPoint>& points);
     void FillLists(const std::vector<std::vector<int32_t>*>& lists);
+    void FillListsOf(size_t from, size_t to, int part);
     void NearestByRings(const std::vector<TPoint>& points, int32_t i);
     int64_t CellX(int64_t x) const;
     int64_t CellY(int64_t y) const;
@@ -81,6 +82,10 @@ private:
     std::vector<int32_t> lowerCount_;  // per point: neighbours below it
     std::vector<uint64_t> nearestKey_; // per point: the smallest of the parts'
     std::vector<int32_t*> listData_;  // per point: its list's storage while it is filled
-    std::vector<int32_t> listFill_;   // per point: entries written so far
+    std::vector<int32_t> listFill_;   // per point: entries written so far; then a spare slot per core
+    std::vector<int32_t> fillMask_;   // per slot: all ones, or keeps a spare slot's fill within its buffer
+    static constexpr int32_t SpareSlots = 1024;
+    std::vector<int32_t> spareLists_[2]; // where a core's writes for the other core's points go
+    std::vector<uint64_t> bits_[2];      // per core: a bit per position, all zero between points
     std::vector<int32_t> nearestIndex_, nearestDist_;
 };

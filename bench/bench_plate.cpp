@@ -81,6 +81,7 @@ struct TResult {
     double Fps = 0, Frame = 0, Rebuild = 0, Move = 0, Search = 0, Draw = 0, Present = 0;
     int64_t Edges = 0;           // joined pairs at the end
     double EdgePixels = 0;       // pixels walked to draw every pair once, millions
+    double ListFloor = 0;        // writing as many list entries into the same lists, ms
     int64_t LiteralFrames = 0;
     double LiteralRebuild = 0, LiteralSearch = 0, LiteralMove = 0;
     double LoopFrame = 0;        // frame time in the real loop, with the repaint
@@ -125,6 +126,32 @@ void CountEdges(const TPlate& plate, TResult& r)
     }
     r.Edges = directed / 2;
     r.EdgePixels = pixels / 1e6;
+}
+
+// The floor of any rebuild: as many entries as the lists hold, written in
+// ascending order into the very same vectors, each emptied first. What the
+// lists hold afterwards does not matter: the next frame rebuilds them.
+double TimeListFloor(TPlate& plate)
+{
+    const int32_t n = plate.Nodes.Count();
+    std::vector<size_t> degrees(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        degrees[size_t(i)] = plate.Nodes[i]->Neighbors.size();
+    std::vector<double> times;
+    for (int round = 0; round < 9; ++round) {
+        const auto start = Clock::now();
+        for (int32_t i = 0; i < n; ++i) {
+            std::vector<int32_t>& list = plate.Nodes[i]->Neighbors;
+            const size_t degree = degrees[size_t(i)];
+            list.clear();
+            list.resize(degree);
+            int32_t* out = list.data();
+            for (size_t k = 0; k < degree; ++k)
+                out[k] = int32_t(k) + i;
+        }
+        times.push_back(MsSince(start));
+    }
+    return Median(times);
 }
 
 // Real loop: frames run from the idle timer; another thread posts a scroll
@@ -209,6 +236,7 @@ TResult RunCase(const TCase& c, const TSettings& s)
     r.Draw = Median(draw);
     r.Present = Median(present);
     CountEdges(plate, r);
+    r.ListFloor = TimeListFloor(plate);
 
     if (s.Loop)
         TimeInputLatency(plate, r, r.Frame);
@@ -308,24 +336,24 @@ bool InChild(Fn fn, std::string& out, double& peakMb)
 std::string Serialise(const TResult& r)
 {
     char buf[1024];
-    std::snprintf(buf, sizeof buf, "%lld %.6f %.6f %.6f %.6f %.6f %.6f %.6f %lld %.6f %lld %.6f %.6f %.6f %.6f %.6f %.6f",
+    std::snprintf(buf, sizeof buf, "%lld %.6f %.6f %.6f %.6f %.6f %.6f %.6f %lld %.6f %lld %.6f %.6f %.6f %.6f %.6f %.6f %.6f",
                   (long long)r.Frames, r.Fps, r.Frame, r.Rebuild, r.Move, r.Search, r.Draw, r.Present,
                   (long long)r.Edges, r.EdgePixels, (long long)r.LiteralFrames, r.LiteralRebuild, r.LiteralMove,
-                  r.LiteralSearch, r.LoopFrame, r.RadiusLatency, r.PauseLatency);
+                  r.LiteralSearch, r.LoopFrame, r.RadiusLatency, r.PauseLatency, r.ListFloor);
     return buf;
 }
 
 bool Parse(const std::string& text, TResult& r)
 {
     long long frames = 0, edges = 0, literalFrames = 0;
-    const int got = std::sscanf(text.c_str(), "%lld %lf %lf %lf %lf %lf %lf %lf %lld %lf %lld %lf %lf %lf %lf %lf %lf",
+    const int got = std::sscanf(text.c_str(), "%lld %lf %lf %lf %lf %lf %lf %lf %lld %lf %lld %lf %lf %lf %lf %lf %lf %lf",
                                 &frames, &r.Fps, &r.Frame, &r.Rebuild, &r.Move, &r.Search, &r.Draw, &r.Present,
                                 &edges, &r.EdgePixels, &literalFrames, &r.LiteralRebuild, &r.LiteralMove,
-                                &r.LiteralSearch, &r.LoopFrame, &r.RadiusLatency, &r.PauseLatency);
+                                &r.LiteralSearch, &r.LoopFrame, &r.RadiusLatency, &r.PauseLatency, &r.ListFloor);
     r.Frames = frames;
     r.Edges = edges;
     r.LiteralFrames = literalFrames;
-    return got == 17;
+    return got == 18;
 }
 
 std::string LoadAverage()
@@ -340,9 +368,9 @@ std::string LoadAverage()
 
 void PrintHeader()
 {
-    std::printf("| nodes | attach | pairs | edge Mpx | fps | frame ms | rebuild | move | search | draw | present "
+    std::printf("| nodes | attach | pairs | edge Mpx | fps | frame ms | rebuild | list floor | move | search | draw | present "
                 "| plain rebuild+move+search ms | speed-up | loop frame ms | input wait ms | peak MB |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
 }
 
 void PrintRow(const TCase& c, const TResult& r)
@@ -352,8 +380,8 @@ void PrintRow(const TCase& c, const TResult& r)
     char latency[64] = "-";
     if (r.RadiusLatency >= 0 && r.PauseLatency >= 0)
         std::snprintf(latency, sizeof latency, "%.1f / %.1f", r.RadiusLatency, r.PauseLatency);
-    std::printf("| %d | %d | %lld | %.2f | %.1f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.2f | %.1fx | %.2f | %s | %.0f |\n",
-                c.Nodes, c.Attach, (long long)r.Edges, r.EdgePixels, r.Fps, r.Frame, r.Rebuild, r.Move, r.Search,
+    std::printf("| %d | %d | %lld | %.2f | %.1f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.2f | %.1fx | %.2f | %s | %.0f |\n",
+                c.Nodes, c.Attach, (long long)r.Edges, r.EdgePixels, r.Fps, r.Frame, r.Rebuild, r.ListFloor, r.Move, r.Search,
                 r.Draw, r.Present, literal, fast > 0 ? literal / fast : 0.0, r.LoopFrame, latency, r.PeakMb);
     std::fflush(stdout);
 }
