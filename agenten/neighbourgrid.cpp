@@ -249,13 +249,33 @@ void TNeighbourGrid::FillLists(const std::vector<std::vector<int32_t>*>& lists)
         list.resize(degree);
         listData_[i] = list.data();
     }
-    // Each core writes the lists of its own half of the points, so nothing
-    // is written twice or by both.
-    const int parts = n >= TwoCoreMinPoints && Cores ? 2 : 1;
-    if (parts == 2)
+    // Dense plates: each core writes the lists of its own half of the points,
+    // so nothing is written twice or by both. On sparse plates the lists are
+    // short and the second core costs more to wake than it saves.
+    size_t entries = 0;
+    for (size_t i = 0; i < n; ++i)
+        entries += size_t(pairEnd_[i] - pairStart_[i]);
+    if (n >= TwoCoreMinPoints && Cores && entries >= TwoCoreMinDegree / 2 * n) {
         Cores->Run([&](int part) { FillListsOf(n * size_t(part) / 2, n * size_t(part + 1) / 2, part); });
-    else
-        FillListsOf(0, n, 0);
+        return;
+    }
+    // Lower neighbours: pairs come grouped by their lower point in ascending
+    // order, so each higher point's list grows in ascending order.
+    for (const TPart& p : parts_)
+        for (size_t i = p.From; i < p.To; ++i)
+            for (int32_t k = pairStart_[i]; k < pairEnd_[i]; ++k) {
+                const size_t j = size_t(p.Pairs[size_t(k)]);
+                listData_[j][listFill_[j]++] = int32_t(i);
+            }
+    // Higher neighbours: walking the points upwards and handing each one to
+    // its lower neighbours appends them in ascending order too.
+    for (size_t j = 0; j < n; ++j) {
+        const int32_t* lower = listData_[j];
+        for (int32_t k = 0; k < lowerCount_[j]; ++k) {
+            const size_t i = size_t(lower[k]);
+            listData_[i][listFill_[i]++] = int32_t(j);
+        }
+    }
 }
 
 void TNeighbourGrid::FillListsOf(size_t from, size_t to, int part)
@@ -290,13 +310,22 @@ void TNeighbourGrid::FillListsOf(size_t from, size_t to, int part)
         const int32_t first = pairStart_[i], last = pairEnd_[i];
         if (first == last)
             continue;
+        int32_t* out = data[i] + fill[i];
         int32_t top = 0;
+        for (int32_t k = first; k < last; ++k)
+            top = std::max(top, own.Pairs[size_t(k)]);
+        const size_t words = (size_t(top) >> 6) - ((i + 1) >> 6) + 1;
+        if (words > 4 * size_t(last - first)) {
+            // Few neighbours spread over many positions: sorting them is cheaper
+            // than reading the bitmap between them.
+            std::copy(own.Pairs.begin() + first, own.Pairs.begin() + last, out);
+            std::sort(out, out + (last - first));
+            continue;
+        }
         for (int32_t k = first; k < last; ++k) {
             const int32_t j = own.Pairs[size_t(k)];
             bits[size_t(j) >> 6] |= uint64_t(1) << (j & 63);
-            top = std::max(top, j);
         }
-        int32_t* out = data[i] + fill[i];
         for (size_t w = (i + 1) >> 6; w <= size_t(top) >> 6; ++w) {
             uint64_t word = bits[w];
             bits[w] = 0;

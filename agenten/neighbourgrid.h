@@ -33,8 +33,10 @@ public:
     // attach must lie within MinAttach .. MaxAttach.
     void Build(const std::vector<TPoint>& points, int32_t attach, const std::vector<std::vector<int32_t>*>& lists);
 
-    // Plates of at least this many points are split between both cores.
+    // Plates of at least this many points are split between both cores;
+    // their lists too when a point has this many neighbours on average.
     static constexpr size_t TwoCoreMinPoints = 1000;
+    static constexpr size_t TwoCoreMinDegree = 100;
 
     // When set, Build gives the two halves of a large plate to it.
     TTwoCores* Cores = nullptr;
