@@ -581,9 +581,6 @@ void TestReplay::countBoxKeepsWhatTheWindowsBoxKeeps()
 
     const std::string window = ThroughWindow(script);
     const std::string plate = ThroughPlateAlone(script);
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-        QEXPECT_FAIL("", "the window face reads the script's text with QString::fromUtf8, which drops a leading "
-                         "byte-order mark that the user's box would keep", Continue);
     QVERIFY2(window == plate, FirstDifference(window, plate));
 }
 

@@ -63,7 +63,12 @@ TWindowFace::~TWindowFace()
 
 void TWindowFace::TypeCount(const std::string& text)
 {
-    window_->Edi_NrRed->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    QString typed = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    // Verbatim: a byte-order mark at the start is a character of the text
+    // too, which fromUtf8 would drop.
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        typed.prepend(QChar(0xFEFF));
+    window_->Edi_NrRed->setText(typed);
 }
 
 void TWindowFace::ClickCreate()
