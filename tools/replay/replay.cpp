@@ -2,6 +2,7 @@
 
 #include "../../facsSteer/moveplate.h"
 #include "../../platform/rtl.h"
+#include "gifwriter.h"
 
 #include <QApplication>
 #include <QFile>
@@ -159,6 +160,7 @@ TScriptOptions RunnerOptions(const TReplayOptions& options)
     TScriptOptions o;
     o.Profile = options.Profile;
     o.WritePicture = WritePng;
+    o.WriteAnimation = WriteGif;
     return o;
 }
 

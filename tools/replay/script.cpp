@@ -420,6 +420,16 @@ void TScriptRunner::Act(const std::string& lineText)
             throw TBadLine{"missing file name"};
         ExpectWords(words, 2, 2);
         Snapshot(std::string(words[1]));
+    } else if (word == "record") {
+        if (words.size() < 2)
+            throw TBadLine{"missing file name"};
+        ExpectWords(words, 3, 3);
+        const int32_t count = ParseNumber(words[2]);
+        if (count < 0)
+            throw TBadLine{"negative count"};
+        if (count == 0)
+            throw TBadLine{"no frames to record"};
+        Record(std::string(words[1]), count);
     } else {
         throw TBadLine{"unknown word"};
     }
@@ -438,6 +448,21 @@ void TScriptRunner::Snapshot(const std::string& file)
     const std::vector<uint32_t> plain(size_t(TPlate::ImageWidth) * size_t(TPlate::ImageHeight),
                                       0xFF000000u | face_.ImageBackground());
     options_.WritePicture(plain.data(), TPlate::ImageWidth, TPlate::ImageHeight, file);
+}
+
+void TScriptRunner::Record(const std::string& file, int32_t frames)
+{
+    if (!options_.WriteAnimation)
+        throw TBadLine{"this runner cannot write animations"};
+    std::vector<uint32_t> plain;
+    options_.WriteAnimation(file, TPlate::ImageWidth, TPlate::ImageHeight, frames, [&]() -> const uint32_t* {
+        face_.IdleTurn();
+        if (const TBitmap* picture = face_.Plate().Picture.get())
+            return picture->Bits();
+        // Nothing drawn yet (a paused plate): the image shows the background.
+        plain.assign(size_t(TPlate::ImageWidth) * size_t(TPlate::ImageHeight), 0xFF000000u | face_.ImageBackground());
+        return plain.data();
+    });
 }
 
 int TScriptRunner::Run(std::istream& script)
