@@ -142,23 +142,27 @@ static inline void WalkSteps(TPixel* bits, TPixel pixel, int64_t at, int64_t ste
 // The same steps for a line that stays on the canvas, with v computed afresh
 // at every pixel instead of carried from the one before, so that the pixels
 // do not wait on one another: step k lies floor(P_k / den) rows (vStride
-// carries the direction) from the first, P_k = P_0 + k * 2|dv|. The quotient
-// comes from a multiplication by m = ceil(2^64 / den), which is exact while
-// P_k * den < 2^64; den and steps below 2^20 keep it far below.
+// carries the direction) from the first, P_k = P_0 + k * 2|dv|.
+// The quotient is the truncated product (P_k + 1/2) * (1 / den) in doubles,
+// which WebAssembly runs as single instructions (it has no 64 x 64 -> 128-bit
+// multiply and would call a library routine for one). It is exact: P_0 < den
+// and 2|dv| <= den, so with den and steps below 2^20 every P_k is an integer
+// below 2^41 (exact in a double) and (P_k + 1/2) / den lies below 2^21 and at
+// least 1 / (2 den) > 2^-21 away from every integer, while the rounded
+// reciprocal and the rounded product together err by less than 2^-31.
 template <bool Clip, class TPixel>
 static inline void WalkDivided(TPixel* bits, TPixel pixel, int64_t at, int64_t steps, int64_t uStride,
                                int64_t vStride, int64_t v, int64_t vSize, int64_t rem, int64_t twiceDv, int64_t den)
 {
-    const uint64_t d = uint64_t(den);
-    const uint64_t m = ~uint64_t(0) / d + 1;
+    const double inverse = 1.0 / double(den);
     // Falling lines: floor(N / den) = -floor((den - 1 - N) / den) for the
     // remainders N = rem + k * twiceDv counted from the first pixel.
     const bool up = twiceDv >= 0;
-    uint64_t p = up ? uint64_t(rem) : uint64_t(den - 1 - rem);
-    const uint64_t step = uint64_t(up ? twiceDv : -twiceDv);
+    int64_t p = up ? rem : den - 1 - rem;
+    const int64_t step = up ? twiceDv : -twiceDv;
     // Rows counted from the first pixel, where the quotient is 0.
     for (int64_t k = 0; k < steps; ++k, at += uStride, p += step) {
-        const int64_t rows = int64_t((unsigned __int128)p * m >> 64);
+        const int64_t rows = int32_t((double(p) + 0.5) * inverse);
         if (!Clip || uint64_t(up ? v + rows : v - rows) < uint64_t(vSize))
             bits[at + rows * vStride] = pixel;
     }
