@@ -145,7 +145,7 @@ void TNeighbourGrid::FindPairs(const std::vector<TPoint>& points)
     pairEnd_.resize(n);
     // Large plates split the points in two halves, one for each core, each
     // with its own pairs, counts and nearest candidates, joined afterwards.
-    const int parts = n >= 1000 && RunOnTwoCores ? 2 : 1;
+    const int parts = n >= TwoCoreMinPoints && Cores ? 2 : 1;
     for (int part = 0; part < parts; ++part) {
         TPart& p = parts_[part];
         p.From = n * size_t(part) / size_t(parts);
@@ -158,7 +158,7 @@ void TNeighbourGrid::FindPairs(const std::vector<TPoint>& points)
         p.HitSquare.resize(n + 1);
     }
     if (parts == 2)
-        RunOnTwoCores([&](int part) { FindPairsOf(points, parts_[part]); });
+        Cores->Run([&](int part) { FindPairsOf(points, parts_[part]); });
     else
         FindPairsOf(points, parts_[0]);
 

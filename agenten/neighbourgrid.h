@@ -8,9 +8,9 @@
 #pragma once
 
 #include "../platform/canvas.h"
+#include "../platform/twocores.h"
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class TNeighbourGrid {
@@ -33,10 +33,11 @@ public:
     // attach must lie within MinAttach .. MaxAttach.
     void Build(const std::vector<TPoint>& points, int32_t attach, const std::vector<std::vector<int32_t>*>& lists);
 
-    // When set, Build gives the two halves of a large plate to this, which
-    // must run job(0) and job(1), at the same time if it can, and return when
-    // both are done.
-    std::function<void(const std::function<void(int part)>& job)> RunOnTwoCores;
+    // Plates of at least this many points are split between both cores.
+    static constexpr size_t TwoCoreMinPoints = 1000;
+
+    // When set, Build gives the two halves of a large plate to it.
+    TTwoCores* Cores = nullptr;
 
     // After Build: the nearest point to point i (the smallest rounded distance,
     // the first position among equals) and that distance, or -1 and

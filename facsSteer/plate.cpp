@@ -13,14 +13,6 @@ static int32_t Clamp32(int64_t v)
 TPlate::~TPlate()
 {
     DestroyNodes();
-    if (helper_.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(helperMutex_);
-            helperQuit_ = true;
-        }
-        helperWake_.notify_one();
-        helper_.join();
-    }
 }
 
 // The seed after `count` more steps of RandomInt, without drawing them: the
@@ -57,8 +49,7 @@ void TPlate::RebuildGraph()
         return;
     }
 
-    if (!grid_.RunOnTwoCores)
-        grid_.RunOnTwoCores = [this](const std::function<void(int)>& job) { RunOnBothCores(job); };
+    grid_.Cores = &cores_;
     neighbourLists_.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i)
         neighbourLists_[size_t(i)] = &Nodes[i]->Neighbors;
@@ -192,7 +183,7 @@ void TPlate::DrawEdges()
         const int width = BackBuffer->Width(), height = BackBuffer->Height();
         if (edgeMarks_.size() != size_t(width) * size_t(height))
             edgeMarks_.assign(size_t(width) * size_t(height), 0);
-        RunOnBothCores([&](int part) {
+        cores_.Run([&](int part) {
             const int top = height * part / 2, bottom = height * (part + 1) / 2;
             TLineMask band(edgeMarks_.data() + size_t(top) * size_t(width), width, bottom - top);
             for (int32_t i = 0; i < count; ++i) {
@@ -239,36 +230,6 @@ bool TPlate::EdgesPairUp()
         }
     }
     return true;
-}
-
-void TPlate::RunOnBothCores(const std::function<void(int part)>& job)
-{
-    if (!helper_.joinable()) {
-        helper_ = std::thread([this] {
-            std::unique_lock<std::mutex> lock(helperMutex_);
-            for (;;) {
-                helperWake_.wait(lock, [this] { return helperQuit_ || helperJob_ != nullptr; });
-                if (helperQuit_)
-                    return;
-                const std::function<void(int)>* work = helperJob_;
-                lock.unlock();
-                (*work)(1);
-                lock.lock();
-                helperJob_ = nullptr;
-                helperBusy_ = false;
-                helperDone_.notify_one();
-            }
-        });
-    }
-    {
-        std::lock_guard<std::mutex> lock(helperMutex_);
-        helperJob_ = &job;
-        helperBusy_ = true;
-    }
-    helperWake_.notify_one();
-    job(0);
-    std::unique_lock<std::mutex> lock(helperMutex_);
-    helperDone_.wait(lock, [this] { return !helperBusy_; });
 }
 
 void TPlate::DrawPath()

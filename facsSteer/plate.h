@@ -7,13 +7,10 @@
 #include "../agenten/neighbourgrid.h"
 #include "../agenten/nodelist.h"
 #include "../platform/canvas.h"
+#include "../platform/twocores.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 // Orders the open list: 1 when A's F is less than B's, 0 when equal, -1 when
@@ -91,20 +88,11 @@ private:
     // of A exactly when A is in the list of B, with each list's lower
     // positions first and ascending: then each pair is one line.
     bool EdgesPairUp();
-    // Runs job(0) here and job(1) on the second core, and returns when both are done.
-    void RunOnBothCores(const std::function<void(int part)>& job);
 
     TNeighbourGrid grid_;
     std::vector<std::vector<int32_t>*> neighbourLists_; // each node's Neighbors, in node order
     std::vector<int32_t> cursor_;                       // per node, scratch of EdgesPairUp
     std::vector<uint8_t> edgeMarks_;                    // a byte per back-buffer pixel, all zero between frames
     std::vector<std::pair<int32_t, TBaseShape*>> openKeys_; // the open list with F beside each entry, for the sort
-
-    // The drawing helper on the second core: sleeps until a job comes.
-    std::thread helper_;
-    std::mutex helperMutex_;
-    std::condition_variable helperWake_, helperDone_;
-    const std::function<void(int)>* helperJob_ = nullptr;
-    bool helperBusy_ = false;
-    bool helperQuit_ = false;
+    TTwoCores cores_; // the grid and the edge drawing share it
 };
