@@ -19,6 +19,15 @@ stage "sanitizer build and test"
     ctest --test-dir build-asan --output-on-failure --timeout 900
 )
 
+stage "browser edition"
+# The page and the node runner, built with emscripten; then the golden scripts
+# through the node runner and the browser test, which CTest picks up once
+# build-web/ and web/node_modules are there.
+tools/build-web.sh
+(cd web && npm ci --no-audit --no-fund)
+cmake build >/dev/null
+ctest --test-dir build --output-on-failure --timeout 600 -R '^web_'
+
 stage "fuzzers"
 tools/fuzz/run-fuzzers.sh 60 30
 
