@@ -239,7 +239,7 @@ double TimeFloor()
     EnsureApplication();
     TMovePlate plate;
     TCanvas& back = plate.BackBuffer->Canvas();
-    TCanvas& image = plate.ImagePaint->Canvas();
+    TCanvas& image = plate.PictureCanvas();
     const int w = plate.BackBuffer->Width(), h = plate.BackBuffer->Height();
     const auto once = [&] {
         back.Brush.Color = clBlack;

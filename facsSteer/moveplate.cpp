@@ -6,8 +6,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include <chrono>
-#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -87,14 +85,15 @@ protected:
     }
 };
 
-QScrollBar* MakeScrollBar(QWidget* parent, int left, int top, int min, int max, int position, int largeChange)
+QScrollBar* MakeScrollBar(QWidget* parent, int left, int top, TBar which)
 {
+    const TBarRange range = TPlate::Range(which);
     auto* bar = new THorzScrollBar(Qt::Horizontal, parent);
     bar->setGeometry(left, top, 97, 15);
-    bar->setRange(min, max);
+    bar->setRange(range.Min, range.Max);
     bar->setSingleStep(1);
-    bar->setPageStep(largeChange);
-    bar->setValue(position);
+    bar->setPageStep(range.LargeChange);
+    bar->setValue(range.Position);
     return bar;
 }
 
@@ -111,11 +110,6 @@ QGroupBox* MakeGroupBox(QWidget* parent, int left, int top, int width, int heigh
 // The desktop's window colour, which the designed captions of the group boxes use.
 constexpr TColor clWindow = clWhite;
 constexpr TColor clWindowText = clBlack;
-
-double Ms(std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 } // namespace
 
@@ -149,15 +143,15 @@ void TMovePlate::CreateComponents()
     Label3 = MakeLabel(this, 434, 485, "MausRadius:", clWhite);
     Label_Radius = MakeLabel(this, 500, 485, "____", clWhite);
     Lbl_Pfad = MakeLabel(this, 260, 485, "kein Pfad möglich!", clRed);
-    ScrollBar1 = MakeScrollBar(this, 538, 481, 0, 200, 0, 1);
+    ScrollBar1 = MakeScrollBar(this, 538, 481, TBar::Radius);
     Button_Delete = MakeButton(this, 6, 552, 68, 28, "Delete 10 Pts");
     Button2 = MakeButton(this, 356, 481, 67, 20, "Attract/Repel");
     Button_Create = MakeButton(this, 152, 479, 68, 20, "Create Nodes");
     ButtonPause = MakeButton(this, 6, 515, 68, 26, "Pause");
     GroupBox1 = MakeGroupBox(this, 6, 0, 779, 469, "", clWindowText);
     ImagePaint = new TImage(GroupBox1);
-    ImagePaint->setGeometry(7, 11, 770, 451);
-    Edi_NrRed = new QLineEdit(QStringLiteral("40"), this);
+    ImagePaint->setGeometry(ImageLeft, ImageTop, ImageWidth, ImageHeight);
+    Edi_NrRed = new QLineEdit(QString::fromLatin1(CountText), this);
     Edi_NrRed->setGeometry(226, 479, 24, 20);
     GroupBox2 = MakeGroupBox(this, 434, 510, 353, 73, "Einstellungen Graph:", clWindow);
     Lbl_RepelDistRot = MakeLabel(GroupBox2, 138, 49, "____", clWhite);
@@ -166,8 +160,8 @@ void TMovePlate::CreateComponents()
     Label7 = MakeLabel(GroupBox2, 51, 25, "Anlager Dist. Rot:", clWhite);
     // A click beside the thumb moves by 1 here; Qt's one page step stands for
     // that and the thumb's size alike, and the step is what the user feels.
-    SB_RepelDistRot = MakeScrollBar(GroupBox2, 168, 46, 1, 50, 30, 1);
-    ScrollBar_DistRot = MakeScrollBar(GroupBox2, 168, 22, 5, 200, 115, 5);
+    SB_RepelDistRot = MakeScrollBar(GroupBox2, 168, 46, TBar::Repel);
+    ScrollBar_DistRot = MakeScrollBar(GroupBox2, 168, 22, TBar::Attach);
     GroupBox3 = MakeGroupBox(this, 84, 510, 341, 73, "Bedienung:", clWindow);
     Label4 = MakeLabel(GroupBox3, 12, 36, "linke / rechte Maustaste : start- / zielNode bestimmen", clWindow);
     Label5 = MakeLabel(GroupBox3, 12, 48, "mittlere Maustaste : einzelnen Node erstellen", clWindow);
@@ -264,23 +258,25 @@ TColor TMovePlate::FontColor(const QLabel* label)
     return FromQColor(label->palette().color(QPalette::WindowText));
 }
 
+void TMovePlate::ShowPlate()
+{
+    SetCaption(Label2, Shown.Count);
+    SetCaption(Label_Radius, Shown.Radius);
+    SetCaption(LabelDistRed, Shown.Attach);
+    SetCaption(Lbl_RepelDistRot, Shown.Repel);
+    SetFontColor(Lbl_Pfad, Shown.StatusColor);
+    SetCaption(Lbl_Pfad, Shown.Status);
+    SetColor(Shown.Background);
+    if (PictureChanged) {
+        PictureChanged = false;
+        ImagePaint->Show(Picture.get());
+    }
+}
+
 void TMovePlate::FormCreate(QObject*)
 {
-    Paused = false;
-    OpenList.Clear();
-    PathList.Clear();
-    Nodes.Clear();
-    SetColor(clBlack);
-    // The wrap bounds follow the image as it lies now and never change.
-    MinX = ImagePaint->x() - 5;
-    MinY = ImagePaint->y() - 5;
-    MaxX = ImagePaint->width() - 5;
-    MaxY = ImagePaint->height() - 5;
-    MouseRadius = ScrollBar1->value();
-    SetCaption(Label_Radius, IntToStr(MouseRadius));
-    SetCaption(LabelDistRed, IntToStr(ScrollBar_DistRot->value()));
-    SetCaption(Lbl_RepelDistRot, IntToStr(SB_RepelDistRot->value()));
-    BackBuffer = std::make_unique<TBitmap>(ImagePaint->width(), ImagePaint->height());
+    // The plate starts itself; the window shows its captions and colours.
+    ShowPlate();
 }
 
 void TMovePlate::FormDestroy(QObject*)
@@ -290,174 +286,59 @@ void TMovePlate::FormDestroy(QObject*)
 
 void TMovePlate::ApplicationEvents1Idle(QObject*, bool& Done)
 {
-    if (Paused) {
-        Done = true; // sleep until the next message
-        return;
-    }
-    Done = false; // the next frame follows as soon as no input is waiting
-
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    Clock::time_point mark = start;
-    const auto lap = [&](double TFrameProfile::*phase) {
-        if (!Profile)
-            return;
-        const Clock::time_point now = Clock::now();
-        Profile->*phase += Ms(now - mark);
-        mark = now;
-    };
-
-    // Graph from the positions at the start of the frame.
-    RebuildGraph();
-    lap(&TFrameProfile::RebuildMs);
-    MoveNodes();
-    lap(&TFrameProfile::MoveMs);
-
-    // Search over the moved nodes.
-    PathFound = false;
-    if (Nodes.Count() > 1)
-        FindPath();
-    lap(&TFrameProfile::SearchMs);
-
-    // Compose the frame off the screen, then put it on the image in one copy.
-    DrawNodes(BackBuffer->Canvas());
-    DrawEdgesAndPath();
-    lap(&TFrameProfile::DrawMs);
-    ImagePaint->update();
-    BitBlt(ImagePaint->Canvas(), 0, 0, BackBuffer->Width(), BackBuffer->Height(), BackBuffer->Canvas(), 0, 0);
-    lap(&TFrameProfile::PresentMs);
-
-    if (Profile) {
-        ++Profile->Frames;
-        Profile->TotalMs += Ms(Clock::now() - start);
-    }
-}
-
-void TMovePlate::DrawEdgesAndPath()
-{
-    DrawEdges();
-    if (PathFound) {
-        SetFontColor(Lbl_Pfad, clGreen);
-        SetCaption(Lbl_Pfad, "Pfad erstellt");
-        DrawPath();
-    } else {
-        SetFontColor(Lbl_Pfad, clRed);
-        SetCaption(Lbl_Pfad, "kein Pfad möglich!");
-    }
-}
-
-void TMovePlate::AddNode(int32_t x, int32_t y)
-{
-    TPlate::AddNode(x, y, ScrollBar_DistRot->value(), SB_RepelDistRot->value());
-}
-
-void TMovePlate::ShowNodeCount()
-{
-    SetCaption(Label2, IntToStr(Nodes.Count()));
+    Done = false; // a frame that fails still asks for the next one, after the box
+    Done = Idle();
+    ShowPlate();
 }
 
 void TMovePlate::Button_CreateClick(QObject*)
 {
-    const std::string text = Edi_NrRed->text().toStdString();
-    const int32_t n = StrToInt(text);
-    if (n > 0 && int64_t(Nodes.Count()) + n > MaxNodes)
-        throw std::runtime_error("'" + text + "' ist zu groß: höchstens " + IntToStr(MaxNodes) + " Knoten.");
-
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t y = RandomInt(ImagePaint->height()); // height first: four draws per node, y x VX VY
-        const int32_t x = RandomInt(ImagePaint->width());
-        AddNode(x, y);
-    }
-    // The picture shows the kinds as they were; the next frame shows the new ends.
-    DrawNodes(ImagePaint->Canvas());
-    ShowNodeCount();
-    if (Nodes.Count() > 0) {
-        StartNode = Nodes.First();
-        GoalNode = Nodes.Last();
-        StartNode->SetKind(nkStart);
-        GoalNode->SetKind(nkGoal);
-    }
+    CreateNodes(Edi_NrRed->text().toStdString());
+    ShowPlate();
 }
 
 void TMovePlate::Button_DeleteClick(QObject*)
 {
-    if (Nodes.Count() >= 10)
-        DropLastNodes(10);
-    ShowNodeCount();
+    DeleteNodes();
+    ShowPlate();
 }
 
 void TMovePlate::ButtonPauseClick(QObject*)
 {
-    // Flag and colour flip independently: a mouse move resumes without the colour.
-    Paused = !Paused;
-    SetColor(Color() == clRed ? clBlack : clRed);
+    TogglePause();
+    ShowPlate();
 }
 
 void TMovePlate::Button2MouseUp(QObject*, TMouseButton, TShiftState, int, int)
 {
-    MouseSign = -MouseSign;
+    ToggleMouseSign();
 }
 
 void TMovePlate::ImagePaintMouseMove(QObject*, TShiftState, int X, int Y)
 {
-    Paused = false;
-    MouseX = X;
-    MouseY = Y;
+    MouseMove(X, Y);
 }
 
 void TMovePlate::ImagePaintMouseUp(QObject*, TMouseButton Button, TShiftState, int X, int Y)
 {
-    if (Button == TMouseButton::mbMiddle) {
-        if (Nodes.Count() >= MaxNodes)
-            return;
-        AddNode(X, Y);
-        DrawNodes(ImagePaint->Canvas());
-        ShowNodeCount();
-        return;
-    }
-
-    // Nearest node to the click; the earlier node wins a tie.
-    TBaseShape* chosen = nullptr;
-    int32_t best = 10000;
-    for (TBaseShape* node : Nodes) {
-        const int32_t d = node->DistanceTo(X, Y);
-        if (d < best) {
-            best = d;
-            chosen = node;
-        }
-    }
-    if (!chosen || Nodes.Count() < 2)
-        return;
-
-    if (Button == TMouseButton::mbLeft) {
-        StartNode = chosen;
-        StartNode->SetKind(nkStart);
-    } else {
-        GoalNode = chosen;
-        GoalNode->SetKind(nkGoal);
-    }
+    MouseUp(Button, X, Y);
+    ShowPlate();
 }
 
 void TMovePlate::ScrollBar1Change(QObject*)
 {
-    MouseRadius = ScrollBar1->value();
-    SetCaption(Label_Radius, IntToStr(MouseRadius));
+    MoveBar(TBar::Radius, ScrollBar1->value());
+    ShowPlate();
 }
 
 void TMovePlate::ScrollBar_DistRotChange(QObject*)
 {
-    // Every node, also one at rest, gets a new random velocity: two draws each.
-    for (TBaseShape* node : Nodes) {
-        node->SetAttachDist(ScrollBar_DistRot->value());
-        node->SetVX(RandomInt(3) - 1);
-        node->SetVY(RandomInt(3) - 1);
-    }
-    SetCaption(LabelDistRed, IntToStr(ScrollBar_DistRot->value()));
+    MoveBar(TBar::Attach, ScrollBar_DistRot->value());
+    ShowPlate();
 }
 
 void TMovePlate::SB_RepelDistRotChange(QObject*)
 {
-    SetCaption(Lbl_RepelDistRot, IntToStr(SB_RepelDistRot->value()));
-    for (TBaseShape* node : Nodes)
-        node->SetRepelDist(SB_RepelDistRot->value());
+    MoveBar(TBar::Repel, SB_RepelDistRot->value());
+    ShowPlate();
 }

@@ -1,7 +1,7 @@
-// The main window: the plate image with its controls, the frame step that the
-// idle notification drives, and the user's commands. Every handler is a plain
-// method, reached from its Qt event and callable from a test or the replay
-// driver alike.
+// The main window: a face over the plate. It lays out the designed
+// components; each handler reads its control, calls the plate, and shows what
+// the plate reports. Every handler is a plain method, reached from its Qt
+// event and callable from a test or the replay driver alike.
 #pragma once
 
 #include "../platform/application.h"
@@ -17,12 +17,6 @@
 #include <QWidget>
 
 #include <string>
-
-// Wall time spent in each phase of the frame step, summed over frames.
-struct TFrameProfile {
-    int64_t Frames = 0;
-    double RebuildMs = 0, MoveMs = 0, SearchMs = 0, DrawMs = 0, PresentMs = 0, TotalMs = 0;
-};
 
 class TMovePlate : public QWidget, public TPlate {
 public:
@@ -60,18 +54,13 @@ public:
     TColor Color() const;
     void SetColor(TColor color);
 
-    // When set, the frame step adds the wall time of its phases here.
-    TFrameProfile* Profile = nullptr;
-
     void FormCreate(QObject* Sender);
     void FormDestroy(QObject* Sender);
 
     // The frame step.
     void ApplicationEvents1Idle(QObject* Sender, bool& Done);
-    void DrawEdgesAndPath();
 
     // Commands.
-    void AddNode(int32_t x, int32_t y);
     void Button_CreateClick(QObject* Sender);
     void Button_DeleteClick(QObject* Sender);
     void ButtonPauseClick(QObject* Sender);
@@ -91,5 +80,6 @@ protected:
 private:
     void CreateComponents();
     void BindEvents();
-    void ShowNodeCount();
+    // Brings captions, colours and the image up to what the plate reports.
+    void ShowPlate();
 };

@@ -1,28 +1,74 @@
-// The plate: its nodes, the search lists and the plate-wide values, with the
-// parts of a frame that need no screen (graph rebuild, move, search, drawing
-// on the back buffer). The window adds the controls around it.
+// The plate: its nodes, the search lists and the plate-wide values, the frame
+// step (graph rebuild, move, search, drawing on the back buffer) and every
+// command of the window as a plain method. No screen and no Qt: a face (the
+// Qt window, the browser page, the script runner) reads its controls, calls
+// the plate, and shows what the plate reports in Shown and Picture.
 #pragma once
 
 #include "../agenten/baseshape.h"
 #include "../agenten/neighbourgrid.h"
 #include "../agenten/nodelist.h"
 #include "../platform/canvas.h"
+#include "../platform/controls.h"
 #include "../platform/twocores.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Orders the open list: 1 when A's F is less than B's, 0 when equal, -1 when
 // greater, so a sort puts the largest F first and the smallest last.
 int32_t CompareByF(const TBaseShape* A, const TBaseShape* B);
 
+// Wall time spent in each phase of the frame step, summed over frames.
+struct TFrameProfile {
+    int64_t Frames = 0;
+    double RebuildMs = 0, MoveMs = 0, SearchMs = 0, DrawMs = 0, PresentMs = 0, TotalMs = 0;
+};
+
+// The three scroll bars of the window and their designed ranges.
+enum class TBar { Radius, Attach, Repel };
+struct TBarRange {
+    int32_t Min, Max, Position, LargeChange;
+};
+
+// What a face shows besides the picture: the captions of Label2,
+// Label_Radius, LabelDistRed, Lbl_RepelDistRot and Lbl_Pfad, the colour of
+// Lbl_Pfad's text, and the window's background.
+struct TPlateShown {
+    std::string Count = "0000";
+    std::string Radius, Attach, Repel;
+    std::string Status = "kein Pfad möglich!";
+    TColor StatusColor = clRed;
+    TColor Background = clBlack;
+};
+
 class TPlate {
 public:
     // A plate larger than this would freeze the program; commands refuse it.
     static constexpr int32_t MaxNodes = 10000;
+    // The plate image: its size and its place in the group box around it,
+    // from which the wrap bounds follow.
+    static constexpr int32_t ImageLeft = 7, ImageTop = 11, ImageWidth = 770, ImageHeight = 451;
+    // The scroll bars as designed: position at start, range, large change.
+    static constexpr TBarRange RadiusBar{0, 200, 0, 1};
+    static constexpr TBarRange AttachBar{5, 200, 115, 5};
+    static constexpr TBarRange RepelBar{1, 50, 30, 1};
+    static constexpr TBarRange Range(TBar bar)
+    {
+        return bar == TBar::Radius ? RadiusBar : bar == TBar::Attach ? AttachBar : RepelBar;
+    }
+    // The count box's text at start.
+    static constexpr const char* CountText = "40";
+    // Delete 10 Pts drops this many nodes.
+    static constexpr int32_t DeleteCount = 10;
+    // A click picks the nearest node nearer than this, in pixels.
+    static constexpr int32_t PickRange = 10000;
 
-    TPlate() = default;
+    // The plate as the program starts: no nodes, running, black, the bars
+    // at their designed positions.
+    TPlate();
     TPlate(const TPlate&) = delete;
     TPlate& operator=(const TPlate&) = delete;
     virtual ~TPlate();
@@ -44,7 +90,44 @@ public:
     int32_t MaxX = 0;
     int32_t MaxY = 0;
     std::unique_ptr<TBitmap> BackBuffer; // each frame is composed here
+    std::unique_ptr<TBitmap> Picture;    // what the plate image shows; none until something is drawn on it
+    bool PictureChanged = false;         // drawn on since the face last showed it; the face clears it
     std::vector<TPoint> Positions;       // node positions at the last rebuild, in the order of Nodes
+    TPlateShown Shown;                   // captions and colours the face shows
+    TFrameProfile* Profile = nullptr;    // when set, the frame step adds the wall time of its phases here
+
+    // Commands, one per control of the window. A command that cannot run
+    // throws std::exception with the German text for the error box (before
+    // the full stop rule) and leaves the plate as it was.
+
+    // Create Nodes with the count box's text: that many random nodes, the
+    // first node becomes the start and the last the goal.
+    void CreateNodes(const std::string& countText);
+    // Delete 10 Pts: the newest DeleteCount nodes go, when there are as many.
+    void DeleteNodes();
+    // Pause: stops or resumes the frames and flips the background.
+    void TogglePause();
+    // Attract/Repel: the mouse pulls instead of pushing, or back.
+    void ToggleMouseSign();
+    // The mouse over the plate image; a move resumes a paused plate.
+    void MouseMove(int32_t x, int32_t y);
+    // A button released over the plate image: left picks the start, right the
+    // goal, middle places a node.
+    void MouseUp(TMouseButton button, int32_t x, int32_t y);
+    // A scroll bar moved to position, clamped into its range as the bar
+    // does. False when that is where the bar already is: then nothing runs.
+    bool MoveBar(TBar bar, int32_t position);
+    int32_t BarPosition(TBar bar) const;
+
+    // One idle turn of the message loop: a frame, unless paused. Returns
+    // true when the plate waits for the next input (paused), false when the
+    // next frame should follow as soon as the waiting input is handled.
+    bool Idle();
+    // The frame step: rebuild, move, search, compose on the back buffer,
+    // then copy it onto the picture.
+    void Step();
+    // The picture's canvas, made at the image's size on first use.
+    TCanvas& PictureCanvas();
 
     // Frame phases, in the order a frame runs them.
     void RebuildGraph();              // snapshot positions, neighbour check on every node
@@ -71,6 +154,8 @@ public:
 
     // Creates a node at (x, y) with a random velocity of -1, 0 or +1 per axis.
     void AddNode(int32_t x, int32_t y, int32_t attachDist, int32_t repelDist);
+    // The same, with the attach and repel distances the bars show now.
+    void AddNodeAt(int32_t x, int32_t y);
     // Releases the last count nodes. A start or goal among them becomes unset
     // and nothing keeps a reference to them.
     void DropLastNodes(int32_t count);
@@ -78,6 +163,12 @@ public:
     void DestroyNodes();
 
 private:
+    void ShowNodeCount();
+    void ShowStatus();
+    void ApplyBar(TBar bar);
+
+    int32_t barPosition_[3] = {RadiusBar.Position, AttachBar.Position, RepelBar.Position};
+
     // Sets the nearest node and the velocity of every node from the grid's
     // results, in node order, drawing from RandomInt as the plain check does.
     void SpaceNodes();

@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include "rtl.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -10,9 +12,7 @@ TApplication Application;
 
 std::string TApplication::ErrorText(const std::string& message)
 {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
-        return message + ".";
-    return message;
+    return ShownErrorText(message);
 }
 
 void TApplication::HandleException(const std::string& message)

@@ -1,7 +1,6 @@
 // Argument types of the mouse events, in the order the handlers receive them.
+// No Qt: the plate takes the button too.
 #pragma once
-
-#include <QObject>
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 

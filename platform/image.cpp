@@ -13,12 +13,10 @@ TImage::TImage(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-TCanvas& TImage::Canvas()
+void TImage::Show(const TBitmap* picture)
 {
-    if (!picture_)
-        picture_ = std::make_unique<TBitmap>(width(), height());
+    picture_ = picture;
     update();
-    return picture_->Canvas();
 }
 
 void TImage::paintEvent(QPaintEvent*)

@@ -1,5 +1,5 @@
-// The image control: shows its own bitmap, made at the control's size on
-// first use, and reports mouse moves and button releases in its pixels.
+// The image control: shows a bitmap that someone else owns and draws, and
+// reports mouse moves and button releases in its pixels.
 #pragma once
 
 #include "canvas.h"
@@ -8,16 +8,15 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 
 class TImage : public QWidget {
 public:
     explicit TImage(QWidget* parent);
 
-    // The canvas of the image's own bitmap. Drawing through it shows on the
-    // screen at the next repaint, which asking for the canvas schedules.
-    TCanvas& Canvas();
-    const TBitmap* Picture() const { return picture_.get(); }
+    // Shows picture (none: the background) from the next repaint on, which
+    // this schedules. Call it again after drawing on the picture.
+    void Show(const TBitmap* picture);
+    const TBitmap* Picture() const { return picture_; }
 
     std::function<void(QObject* Sender, TShiftState Shift, int X, int Y)> OnMouseMove;
     std::function<void(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)> OnMouseUp;
@@ -28,5 +27,5 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    std::unique_ptr<TBitmap> picture_;
+    const TBitmap* picture_ = nullptr;
 };

@@ -94,3 +94,10 @@ std::string IntToStr(int32_t value)
 {
     return std::to_string(value);
 }
+
+std::string ShownErrorText(const std::string& message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
+        return message + ".";
+    return message;
+}

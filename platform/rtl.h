@@ -33,5 +33,9 @@ public:
 // "'<text>' ist kein gültiger Integerwert".
 int32_t StrToInt(const std::string& text);
 
+// The text an error box shows for an error's message: the message, plus a
+// full stop when its last character sorts after '.'.
+std::string ShownErrorText(const std::string& message);
+
 // Plain decimal form, leading minus when negative.
 std::string IntToStr(int32_t value);

@@ -131,6 +131,6 @@ public:
     void Place(const QList<QPoint>& points) const
     {
         for (const QPoint& p : points)
-            Window->AddNode(p.x(), p.y());
+            Window->AddNodeAt(p.x(), p.y());
     }
 };

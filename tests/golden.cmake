@@ -1,6 +1,8 @@
-# Golden replays: every golden/NAME.script runs through plate-replay, and its
+# Golden replays: every golden/NAME.script runs through plate-replay, once
+# through the window and once on the plate alone (--no-window), and each
 # standard output must equal golden/NAME.out byte for byte. They pin the whole
-# frame step, the commands and the search to the last digit.
+# frame step, the commands and the search to the last digit, and that the
+# window shows what the plate reports.
 file(GLOB golden_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/golden/*.script)
 foreach(script ${golden_scripts})
   get_filename_component(name ${script} NAME_WE)
@@ -10,6 +12,14 @@ foreach(script ${golden_scripts})
       -DSCRIPT=${script}
       -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/golden/${name}.out
       -DACTUAL=${CMAKE_CURRENT_BINARY_DIR}/golden_${name}.actual
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/golden/compare.cmake)
+  add_test(NAME golden_nowindow_${name}
+    COMMAND ${CMAKE_COMMAND}
+      -DREPLAY=$<TARGET_FILE:plate-replay>
+      -DREPLAY_OPTIONS=--no-window
+      -DSCRIPT=${script}
+      -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/golden/${name}.out
+      -DACTUAL=${CMAKE_CURRENT_BINARY_DIR}/golden_nowindow_${name}.actual
       -P ${CMAKE_CURRENT_SOURCE_DIR}/golden/compare.cmake)
 endforeach()
 

@@ -29,7 +29,7 @@ TColor PictureAt(const TMovePlate& plate, int x, int y)
 // Paints a white square on the image, which a redraw of the plate must wipe out.
 void Scribble(TMovePlate& plate, int x, int y)
 {
-    TCanvas& canvas = plate.ImagePaint->Canvas();
+    TCanvas& canvas = plate.PictureCanvas();
     canvas.Brush.Color = clWhite;
     canvas.Pen.Color = clWhite;
     canvas.Rectangle(x, y, x + 10, y + 10);

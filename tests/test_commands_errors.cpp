@@ -29,7 +29,7 @@ class TestCommandErrors : public QObject {
     void Fill(int nodes)
     {
         for (int i = 0; i < nodes; ++i)
-            plate->AddNode(5 + i % 760, 5 + (i / 760) * 30);
+            plate->AddNodeAt(5 + i % 760, 5 + (i / 760) * 30);
     }
 
 private slots:

@@ -19,7 +19,7 @@ struct Window {
 
     TBaseShape* add(int x, int y, double vx = 0, double vy = 0, int attach = 5)
     {
-        w->AddNode(x, y);
+        w->AddNodeAt(x, y);
         TBaseShape* n = w->Nodes.Last();
         n->SetVX(vx);
         n->SetVY(vy);

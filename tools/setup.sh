@@ -9,6 +9,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   xvfb xauth xdotool x11-utils python3
   clang libclang-rt-14-dev
+  dpkg-dev desktop-file-utils appstream  # the .deb (dpkg-shlibdeps) and its checks
 )
 
 # The browser edition: its compiler, node for its runner and tests, and a

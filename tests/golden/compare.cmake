@@ -1,6 +1,7 @@
 # Runs plate-replay on one golden script and compares its standard output byte
 # for byte with the recorded dump.
-#   cmake -DREPLAY=<plate-replay> -DSCRIPT=<x.script> -DEXPECTED=<x.out> -DACTUAL=<file> -P compare.cmake
+#   cmake -DREPLAY=<plate-replay> [-DREPLAY_OPTIONS=<option>] -DSCRIPT=<x.script> -DEXPECTED=<x.out>
+#         -DACTUAL=<file> -P compare.cmake
 cmake_minimum_required(VERSION 3.16)
 foreach(var REPLAY SCRIPT EXPECTED ACTUAL)
   if(NOT DEFINED ${var})
@@ -9,12 +10,12 @@ foreach(var REPLAY SCRIPT EXPECTED ACTUAL)
 endforeach()
 
 execute_process(
-  COMMAND ${REPLAY} ${SCRIPT}
+  COMMAND ${REPLAY} ${REPLAY_OPTIONS} ${SCRIPT}
   OUTPUT_FILE ${ACTUAL}
   ERROR_VARIABLE errors
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "plate-replay ${SCRIPT} ended with ${status}:\n${errors}")
+  message(FATAL_ERROR "plate-replay ${REPLAY_OPTIONS} ${SCRIPT} ended with ${status}:\n${errors}")
 endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${EXPECTED} ${ACTUAL} RESULT_VARIABLE differ)

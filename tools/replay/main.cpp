@@ -1,6 +1,6 @@
-// plate-replay [--profile] [SCRIPT]: runs the plate window without a screen on
-// the actions of SCRIPT (standard input without one, or for "-") and prints
-// what it asks.
+// plate-replay [--profile] [--no-window] [SCRIPT]: runs the plate window
+// without a screen (or, with --no-window, the plate alone) on the actions of
+// SCRIPT (standard input without one, or for "-") and prints what it asks.
 #include "replay.h"
 
 #include <filesystem>
@@ -12,7 +12,7 @@ namespace {
 
 int Usage(const std::string& problem)
 {
-    std::cerr << "plate-replay: " << problem << "\nusage: plate-replay [--profile] [SCRIPT]\n";
+    std::cerr << "plate-replay: " << problem << "\nusage: plate-replay [--profile] [--no-window] [SCRIPT]\n";
     return ReplayBadScript;
 }
 
@@ -27,6 +27,8 @@ int main(int argc, char* argv[])
         const std::string arg = argv[i];
         if (arg == "--profile")
             options.Profile = true;
+        else if (arg == "--no-window")
+            options.NoWindow = true;
         else if (arg.size() > 1 && arg[0] == '-') // "-" alone is standard input
             return Usage("unknown option " + arg);
         else if (havePath)

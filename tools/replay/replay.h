@@ -1,35 +1,26 @@
-// The headless driver of the plate window: runs the real TMovePlate without a
-// screen, feeds it the user's actions from a script, one action a line, and
-// prints what the plate holds. Every action goes through the handler that the
-// matching mouse or control event reaches in the interactive program.
-//
-// Script words: text S, create, delete, pause, toggle, move X Y,
-// up left|right|middle X Y, radius N, attach N, repel N, idle [K], dump,
-// snapshot FILE (one word: a path without blanks). Blank lines and lines whose
-// first non-blank character is '#' are skipped.
+// plate-replay's window face: the real TMovePlate without a screen, fed the
+// script's actions through the handlers that the matching mouse or control
+// events reach in the interactive program. The script format, the runner and
+// the dump are the plate's own (script.h); this adds the window, Qt's PNG
+// writer, and the choice between the window and the plate alone.
 #pragma once
 
-#include <cstdint>
+#include "script.h"
+
 #include <iosfwd>
 #include <memory>
 #include <string>
 
 class TMovePlate;
-struct TFrameProfile;
 
 struct TReplayOptions {
-    bool Profile = false; // time the phases of every frame; RunReplay prints the sum at the end
+    bool Profile = false;  // time the phases of every frame; RunReplay prints the sum at the end
+    bool NoWindow = false; // act on the plate alone, with no window made
 };
 
-// Exit statuses of RunReplay and of the plate-replay program.
-enum : int { ReplayOk = 0, ReplayBadScript = 2 };
-
-// The state of the plate as text: the "plate", "labels" and "path" lines, one
-// "node" line per node, then "end", each ending with a line feed.
-std::string DumpPlate(const TMovePlate& plate);
-
-// The "profile frames=N rebuild_ms=..." line, without its line feed.
-std::string ProfileLine(const TFrameProfile& profile);
+// Writes a PNG with Qt's writer, checking that the whole file reached the
+// disk; a file that cannot be written whole is removed. Throws TBadLine.
+void WritePng(const uint32_t* pixels, int width, int height, const std::string& file);
 
 // Makes the QApplication that the window needs, on Qt's offscreen platform
 // unless QT_QPA_PLATFORM says otherwise, when none exists yet. It lives until
@@ -37,11 +28,41 @@ std::string ProfileLine(const TFrameProfile& profile);
 // application earlier.
 void EnsureReplayApplication();
 
-// One run of a script: a freshly made window, with the random source back at
-// its start value, as when the program has just started. Errors that a handler
-// raises are written to `out` as "message TEXT" lines instead of a message box,
-// for as long as the session lives. Sessions may follow one another in one
-// process, but only one may exist at a time.
+// The window as a script face. A fresh one is a fresh program: the random
+// source at its start value, then the window. Errors that a handler raises go
+// to `out` as "message TEXT" lines instead of a message box, for as long as
+// the face lives. Only one may exist at a time.
+class TWindowFace : public TScriptFace {
+public:
+    explicit TWindowFace(std::ostream& out);
+    ~TWindowFace() override;
+    TWindowFace(const TWindowFace&) = delete;
+    TWindowFace& operator=(const TWindowFace&) = delete;
+
+    void TypeCount(const std::string& text) override;
+    void ClickCreate() override;
+    void ClickDelete() override;
+    void ClickPause() override;
+    void ReleaseOnToggle() override;
+    void MoveMouse(int32_t x, int32_t y) override;
+    void ReleaseOnPlate(TMouseButton button, int32_t x, int32_t y) override;
+    void MoveBar(TBar bar, int32_t position) override;
+    void IdleTurn() override;
+
+    const TPlate& Plate() const override;
+    TPlate& Plate() override;
+    TPlateShown Shown() const override; // read off the window's labels and palette
+    TColor ImageBackground() const override;
+
+    TMovePlate& Window() { return *window_; }
+
+private:
+    struct TSink;
+    std::unique_ptr<TSink> sink_;
+    std::unique_ptr<TMovePlate> window_;
+};
+
+// One run of a script on a freshly made window (the tests, the fuzzer).
 class TReplaySession {
 public:
     TReplaySession(std::ostream& out, std::ostream& err, const TReplayOptions& options = {});
@@ -49,22 +70,17 @@ public:
     TReplaySession(const TReplaySession&) = delete;
     TReplaySession& operator=(const TReplaySession&) = delete;
 
-    // Runs one script line (without its line feed; a trailing carriage return
-    // is ignored). Returns false for a bad line, or a snapshot that cannot be
-    // written, after writing "line N: reason: LINE" to `err`; the plate is then
-    // left as it was before the line.
+    // As TScriptRunner::RunLine.
     bool RunLine(const std::string& line, int lineNumber);
 
     TMovePlate& Plate();
     const TFrameProfile& Profile() const; // frames and phase times so far (zero unless options.Profile)
 
 private:
-    struct TImpl;
-    std::unique_ptr<TImpl> impl_;
+    TWindowFace face_;
+    TScriptRunner runner_;
 };
 
-// Runs a whole script: every line in turn until the end or the first bad line.
-// With options.Profile, prints the profile line after the last script line.
-// Returns ReplayOk, or ReplayBadScript after a bad line (nothing after it runs)
-// or when the script cannot be read.
+// Runs a whole script on a fresh window, or with options.NoWindow on a fresh
+// plate alone; both print the same. Returns ReplayOk or ReplayBadScript.
 int RunReplay(std::istream& script, std::ostream& out, std::ostream& err, const TReplayOptions& options = {});

@@ -1,0 +1,232 @@
+// The plate's commands and its frame step: what each control of the window
+// does to the plate, and the frame that the idle turns run.
+#include "plate.h"
+
+#include "../agenten/agent.h"
+#include "../platform/rtl.h"
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+double Ms(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+} // namespace
+
+TPlate::TPlate()
+{
+    // The wrap bounds follow the image as it lies in its box and never change.
+    MinX = ImageLeft - 5;
+    MinY = ImageTop - 5;
+    MaxX = ImageWidth - 5;
+    MaxY = ImageHeight - 5;
+    MouseRadius = RadiusBar.Position;
+    Shown.Radius = IntToStr(RadiusBar.Position);
+    Shown.Attach = IntToStr(AttachBar.Position);
+    Shown.Repel = IntToStr(RepelBar.Position);
+    BackBuffer = std::make_unique<TBitmap>(ImageWidth, ImageHeight);
+}
+
+TCanvas& TPlate::PictureCanvas()
+{
+    if (!Picture)
+        Picture = std::make_unique<TBitmap>(ImageWidth, ImageHeight);
+    PictureChanged = true;
+    return Picture->Canvas();
+}
+
+// ---- Frame step ------------------------------------------------------------
+
+bool TPlate::Idle()
+{
+    if (Paused)
+        return true; // sleep until the next input
+    Step();
+    return false; // the next frame follows as soon as no input is waiting
+}
+
+void TPlate::Step()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point mark = start;
+    const auto lap = [&](double TFrameProfile::*phase) {
+        if (!Profile)
+            return;
+        const Clock::time_point now = Clock::now();
+        Profile->*phase += Ms(now - mark);
+        mark = now;
+    };
+
+    // Graph from the positions at the start of the frame.
+    RebuildGraph();
+    lap(&TFrameProfile::RebuildMs);
+    MoveNodes();
+    lap(&TFrameProfile::MoveMs);
+
+    // Search over the moved nodes.
+    PathFound = false;
+    if (Nodes.Count() > 1)
+        FindPath();
+    lap(&TFrameProfile::SearchMs);
+
+    // Compose the frame off the screen, then put it on the image in one copy.
+    DrawNodes(BackBuffer->Canvas());
+    DrawEdges();
+    if (PathFound)
+        DrawPath();
+    ShowStatus();
+    lap(&TFrameProfile::DrawMs);
+    BitBlt(PictureCanvas(), 0, 0, BackBuffer->Width(), BackBuffer->Height(), BackBuffer->Canvas(), 0, 0);
+    lap(&TFrameProfile::PresentMs);
+
+    if (Profile) {
+        ++Profile->Frames;
+        Profile->TotalMs += Ms(Clock::now() - start);
+    }
+}
+
+void TPlate::ShowStatus()
+{
+    Shown.StatusColor = PathFound ? clGreen : clRed;
+    Shown.Status = PathFound ? "Pfad erstellt" : "kein Pfad möglich!";
+}
+
+// ---- Commands --------------------------------------------------------------
+
+void TPlate::AddNodeAt(int32_t x, int32_t y)
+{
+    AddNode(x, y, barPosition_[int(TBar::Attach)], barPosition_[int(TBar::Repel)]);
+}
+
+void TPlate::ShowNodeCount()
+{
+    Shown.Count = IntToStr(Nodes.Count());
+}
+
+void TPlate::CreateNodes(const std::string& countText)
+{
+    const int32_t n = StrToInt(countText);
+    if (n > 0 && int64_t(Nodes.Count()) + n > MaxNodes)
+        throw std::runtime_error("'" + countText + "' ist zu groß: höchstens " + IntToStr(MaxNodes) + " Knoten.");
+
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t y = RandomInt(ImageHeight); // height first: four draws per node, y x VX VY
+        const int32_t x = RandomInt(ImageWidth);
+        AddNodeAt(x, y);
+    }
+    // The picture shows the kinds as they were; the next frame shows the new ends.
+    DrawNodes(PictureCanvas());
+    ShowNodeCount();
+    if (Nodes.Count() > 0) {
+        StartNode = Nodes.First();
+        GoalNode = Nodes.Last();
+        StartNode->SetKind(nkStart);
+        GoalNode->SetKind(nkGoal);
+    }
+}
+
+void TPlate::DeleteNodes()
+{
+    if (Nodes.Count() >= DeleteCount)
+        DropLastNodes(DeleteCount);
+    ShowNodeCount();
+}
+
+void TPlate::TogglePause()
+{
+    // Flag and colour flip independently: a mouse move resumes without the colour.
+    Paused = !Paused;
+    Shown.Background = Shown.Background == clRed ? clBlack : clRed;
+}
+
+void TPlate::ToggleMouseSign()
+{
+    MouseSign = -MouseSign;
+}
+
+void TPlate::MouseMove(int32_t x, int32_t y)
+{
+    Paused = false;
+    MouseX = x;
+    MouseY = y;
+}
+
+void TPlate::MouseUp(TMouseButton button, int32_t x, int32_t y)
+{
+    if (button == TMouseButton::mbMiddle) {
+        if (Nodes.Count() >= MaxNodes)
+            return;
+        AddNodeAt(x, y);
+        DrawNodes(PictureCanvas());
+        ShowNodeCount();
+        return;
+    }
+
+    // Nearest node to the click; the earlier node wins a tie.
+    TBaseShape* chosen = nullptr;
+    int32_t best = PickRange;
+    for (TBaseShape* node : Nodes) {
+        const int32_t d = node->DistanceTo(x, y);
+        if (d < best) {
+            best = d;
+            chosen = node;
+        }
+    }
+    if (!chosen || Nodes.Count() < 2)
+        return;
+
+    if (button == TMouseButton::mbLeft) {
+        StartNode = chosen;
+        StartNode->SetKind(nkStart);
+    } else {
+        GoalNode = chosen;
+        GoalNode->SetKind(nkGoal);
+    }
+}
+
+int32_t TPlate::BarPosition(TBar bar) const
+{
+    return barPosition_[int(bar)];
+}
+
+bool TPlate::MoveBar(TBar bar, int32_t position)
+{
+    const TBarRange range = Range(bar);
+    position = std::clamp(position, range.Min, range.Max);
+    if (position == barPosition_[int(bar)])
+        return false;
+    barPosition_[int(bar)] = position;
+    ApplyBar(bar);
+    return true;
+}
+
+void TPlate::ApplyBar(TBar bar)
+{
+    const int32_t position = barPosition_[int(bar)];
+    switch (bar) {
+    case TBar::Radius:
+        MouseRadius = position;
+        Shown.Radius = IntToStr(MouseRadius);
+        break;
+    case TBar::Attach:
+        // Every node, also one at rest, gets a new random velocity: two draws each.
+        for (TBaseShape* node : Nodes) {
+            node->SetAttachDist(position);
+            node->SetVX(RandomInt(3) - 1);
+            node->SetVY(RandomInt(3) - 1);
+        }
+        Shown.Attach = IntToStr(position);
+        break;
+    case TBar::Repel:
+        Shown.Repel = IntToStr(position);
+        for (TBaseShape* node : Nodes)
+            node->SetRepelDist(position);
+        break;
+    }
+}

@@ -1,0 +1,25 @@
+# Every astar-graph-N.png in DIR is N x N pixels: the install puts it under
+# hicolor/NxN, and a desktop scales an icon that lies about its size.
+#   cmake -DSIZES="16;32;..." -DDIR=packaging/icons -P icon-sizes.cmake
+set(faults "")
+foreach(size ${SIZES})
+  set(png ${DIR}/astar-graph-${size}.png)
+  if(NOT EXISTS ${png})
+    string(APPEND faults "  ${png}: missing\n")
+    continue()
+  endif()
+  # The PNG signature, then the IHDR chunk: width and height as 32-bit big-endian.
+  file(READ ${png} signature LIMIT 8 HEX)
+  file(READ ${png} width_hex OFFSET 16 LIMIT 4 HEX)
+  file(READ ${png} height_hex OFFSET 20 LIMIT 4 HEX)
+  math(EXPR width "0x${width_hex}")
+  math(EXPR height "0x${height_hex}")
+  if(NOT signature STREQUAL "89504e470d0a1a0a")
+    string(APPEND faults "  ${png}: not a PNG\n")
+  elseif(NOT width EQUAL size OR NOT height EQUAL size)
+    string(APPEND faults "  ${png}: ${width} x ${height}, expected ${size} x ${size}\n")
+  endif()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "Icons of the wrong size:\n${faults}")
+endif()

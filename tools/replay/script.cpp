@@ -1,0 +1,453 @@
+#include "script.h"
+
+#include "../../platform/rtl.h"
+
+#include <charconv>
+#include <cstdio>
+#include <istream>
+#include <ostream>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// ---- Dump ------------------------------------------------------------------
+
+// Shortest text that reads back as the same double; either zero prints as 0.
+void AppendReal(std::string& s, double v)
+{
+    if (v == 0.0) {
+        s += '0';
+        return;
+    }
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, v);
+    s.append(buf, result.ptr);
+}
+
+void AppendInt(std::string& s, int64_t v)
+{
+    char buf[24];
+    const auto result = std::to_chars(buf, buf + sizeof buf, v);
+    s.append(buf, result.ptr);
+}
+
+// Position of a node in Nodes, or -1 for none or a node no longer there.
+class TPositions {
+public:
+    explicit TPositions(const TNodeList& nodes)
+    {
+        for (int32_t i = 0; i < nodes.Count(); ++i)
+            index_.emplace(nodes[i], i);
+    }
+    int32_t Of(const TBaseShape* node) const
+    {
+        const auto it = index_.find(node);
+        return it == index_.end() ? -1 : it->second;
+    }
+    void Append(std::string& s, const TBaseShape* node) const
+    {
+        const int32_t i = Of(node);
+        if (i < 0)
+            s += '-';
+        else
+            AppendInt(s, i);
+    }
+
+private:
+    std::unordered_map<const TBaseShape*, int32_t> index_;
+};
+
+std::string ColorName(TColor c)
+{
+    switch (c) {
+    case clBlack: return "black";
+    case clRed: return "red";
+    case clGreen: return "green";
+    default: {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "#%06X", unsigned(c));
+        return buf;
+    }
+    }
+}
+
+void AppendCaption(std::string& s, const char* key, const std::string& caption)
+{
+    s += ' ';
+    s += key;
+    s += "=\"";
+    s += caption;
+    s += '"';
+}
+
+void AppendNode(std::string& s, int32_t i, const TBaseShape& n, const TPositions& positions)
+{
+    s += "node ";
+    AppendInt(s, i);
+    s += " x=";
+    AppendInt(s, n.X);
+    s += " y=";
+    AppendInt(s, n.Y);
+    s += " vx=";
+    AppendReal(s, n.VX);
+    s += " vy=";
+    AppendReal(s, n.VY);
+    s += " kind=";
+    AppendInt(s, n.Kind);
+    s += " attach=";
+    AppendInt(s, n.AttachDist);
+    s += " repel=";
+    AppendInt(s, n.RepelDist);
+    s += " nearest=";
+    AppendReal(s, n.NearestDist);
+    s += '@';
+    AppendInt(s, n.NearestIndex);
+    s += " f=";
+    AppendInt(s, n.F);
+    s += " g=";
+    AppendInt(s, n.G);
+    s += " h=";
+    AppendInt(s, n.H);
+    s += " closed=";
+    s += n.Closed ? '1' : '0';
+    s += " parent=";
+    positions.Append(s, n.Parent);
+    s += " nb=";
+    for (size_t k = 0; k < n.Neighbors.size(); ++k) {
+        if (k > 0)
+            s += ',';
+        AppendInt(s, n.Neighbors[k]);
+    }
+    s += '\n';
+}
+
+// ---- Script lines ----------------------------------------------------------
+
+std::vector<std::string_view> SplitWords(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ')
+            ++i;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ')
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// A decimal 32-bit signed integer with an optional sign, nothing else.
+int32_t ParseNumber(std::string_view word)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < word.size() && (word[i] == '+' || word[i] == '-')) {
+        negative = word[i] == '-';
+        ++i;
+    }
+    if (i == word.size())
+        throw TBadLine{"not a number"};
+    int64_t value = 0;
+    for (; i < word.size(); ++i) {
+        if (word[i] < '0' || word[i] > '9')
+            throw TBadLine{"not a number"};
+        value = value * 10 + (word[i] - '0');
+        if (value > int64_t(INT32_MAX) + 1)
+            throw TBadLine{"number out of range"};
+    }
+    if (negative)
+        value = -value;
+    if (value > INT32_MAX)
+        throw TBadLine{"number out of range"};
+    return int32_t(value);
+}
+
+void ExpectWords(const std::vector<std::string_view>& words, size_t min, size_t max)
+{
+    if (words.size() < min)
+        throw TBadLine{"missing number"};
+    if (words.size() > max)
+        throw TBadLine{"too many words"};
+}
+
+TMouseButton ParseButton(std::string_view word)
+{
+    if (word == "left")
+        return TMouseButton::mbLeft;
+    if (word == "right")
+        return TMouseButton::mbRight;
+    if (word == "middle")
+        return TMouseButton::mbMiddle;
+    throw TBadLine{"unknown button"};
+}
+
+TBar ParseBar(std::string_view word)
+{
+    return word == "radius" ? TBar::Radius : word == "attach" ? TBar::Attach : TBar::Repel;
+}
+
+} // namespace
+
+// ---- Dump and profile ------------------------------------------------------
+
+std::string DumpPlate(const TPlate& plate, const TPlateShown& shown)
+{
+    const TPositions positions(plate.Nodes);
+    std::string s;
+    s.reserve(128 + size_t(plate.Nodes.Count()) * 160);
+
+    s += "plate nodes=";
+    AppendInt(s, plate.Nodes.Count());
+    s += " paused=";
+    s += plate.Paused ? '1' : '0';
+    s += " background=";
+    s += ColorName(shown.Background);
+    s += " start=";
+    positions.Append(s, plate.StartNode);
+    s += " goal=";
+    positions.Append(s, plate.GoalNode);
+    s += " found=";
+    s += plate.PathFound ? '1' : '0';
+    s += " mouse=";
+    AppendInt(s, plate.MouseX);
+    s += ',';
+    AppendInt(s, plate.MouseY);
+    s += " radius=";
+    AppendInt(s, plate.MouseRadius);
+    s += " sign=";
+    AppendInt(s, plate.MouseSign);
+    s += '\n';
+
+    s += "labels";
+    AppendCaption(s, "count", shown.Count);
+    AppendCaption(s, "radius", shown.Radius);
+    AppendCaption(s, "attach", shown.Attach);
+    AppendCaption(s, "repel", shown.Repel);
+    AppendCaption(s, "status", shown.Status);
+    s += " status_color=";
+    s += ColorName(shown.StatusColor);
+    s += '\n';
+
+    // Goal first; entries that have left Nodes are left out.
+    s += "path";
+    bool first = true;
+    for (const TBaseShape* node : plate.PathList) {
+        const int32_t i = positions.Of(node);
+        if (i < 0)
+            continue;
+        s += first ? ' ' : ',';
+        first = false;
+        AppendInt(s, i);
+    }
+    s += '\n';
+
+    for (int32_t i = 0; i < plate.Nodes.Count(); ++i)
+        AppendNode(s, i, *plate.Nodes[i], positions);
+    s += "end\n";
+    return s;
+}
+
+std::string ProfileLine(const TFrameProfile& p)
+{
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "profile frames=%lld rebuild_ms=%.3f move_ms=%.3f search_ms=%.3f draw_ms=%.3f present_ms=%.3f "
+                  "total_ms=%.3f",
+                  static_cast<long long>(p.Frames), p.RebuildMs, p.MoveMs, p.SearchMs, p.DrawMs, p.PresentMs,
+                  p.TotalMs);
+    return buf;
+}
+
+
+// ---- The plate alone as a face -----------------------------------------------
+
+namespace {
+
+// The count box holds at most this many UTF-16 code units, as the window's
+// edit box does; a longer text is cut there.
+constexpr size_t CountBoxMaxLength = 32767;
+
+// The text as the count box keeps it: bytes that are no UTF-8 become U+FFFD
+// one by one, and the text is cut after CountBoxMaxLength code units.
+std::string AsCountBoxText(const std::string& text)
+{
+    static const char Replacement[] = "\xEF\xBF\xBD";
+    std::string kept;
+    kept.reserve(text.size());
+    size_t units = 0;
+    size_t i = 0;
+    while (i < text.size() && units < CountBoxMaxLength) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        uint32_t code = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+        bool valid = length > 0 && i + length <= text.size();
+        for (size_t k = 1; valid && k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values beyond U+10FFFF are no UTF-8 either.
+        static const uint32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && code >= Least[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        if (!valid) {
+            kept += Replacement;
+            ++units;
+            ++i;
+            continue;
+        }
+        const size_t codeUnits = code >= 0x10000 ? 2 : 1;
+        if (units + codeUnits > CountBoxMaxLength)
+            break;
+        kept.append(text, i, length);
+        units += codeUnits;
+        i += length;
+    }
+    return kept;
+}
+
+} // namespace
+
+TPlateFace::TPlateFace()
+    : countText_(TPlate::CountText)
+{
+    RandomState = 0; // a fresh program draws from the start
+}
+
+void TPlateFace::TypeCount(const std::string& text)
+{
+    countText_ = AsCountBoxText(text);
+}
+
+// ---- Runner ------------------------------------------------------------------
+
+TScriptRunner::TScriptRunner(TScriptFace& face, std::ostream& out, std::ostream& err, TScriptOptions options)
+    : face_(face), out_(out), err_(err), options_(std::move(options))
+{
+    if (options_.Profile)
+        face_.Plate().Profile = &profile_;
+}
+
+TScriptRunner::~TScriptRunner()
+{
+    if (face_.Plate().Profile == &profile_)
+        face_.Plate().Profile = nullptr;
+}
+
+bool TScriptRunner::RunLine(const std::string& line, int lineNumber)
+{
+    std::string text = line;
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    try {
+        Act(text);
+        return true;
+    } catch (const TBadLine& bad) {
+        out_.flush();
+        err_ << "line " << lineNumber << ": " << bad.Reason << ": " << text << '\n';
+        return false;
+    } catch (const std::exception& e) {
+        // What the face's error box would show; the user closes it and goes on.
+        out_ << "message " << ShownErrorText(e.what()) << '\n';
+        return true;
+    }
+}
+
+void TScriptRunner::Act(const std::string& lineText)
+{
+    const std::string_view line = lineText;
+    const std::vector<std::string_view> words = SplitWords(line);
+    if (words.empty() || words[0][0] == '#')
+        return;
+    const std::string_view word = words[0];
+    TScriptFace& f = face_;
+
+    if (word == "text") {
+        // Everything after the one blank that follows the word, verbatim.
+        const size_t at = size_t(word.data() - line.data()) + word.size();
+        f.TypeCount(at < line.size() ? std::string(line.substr(at + 1)) : std::string());
+    } else if (word == "create") {
+        ExpectWords(words, 1, 1);
+        f.ClickCreate();
+    } else if (word == "delete") {
+        ExpectWords(words, 1, 1);
+        f.ClickDelete();
+    } else if (word == "pause") {
+        ExpectWords(words, 1, 1);
+        f.ClickPause();
+    } else if (word == "toggle") {
+        ExpectWords(words, 1, 1);
+        f.ReleaseOnToggle();
+    } else if (word == "move") {
+        ExpectWords(words, 3, 3);
+        const int32_t x = ParseNumber(words[1]);
+        const int32_t y = ParseNumber(words[2]);
+        f.MoveMouse(x, y);
+    } else if (word == "up") {
+        if (words.size() < 2)
+            throw TBadLine{"missing button"};
+        const TMouseButton button = ParseButton(words[1]);
+        ExpectWords(words, 4, 4);
+        const int32_t x = ParseNumber(words[2]);
+        const int32_t y = ParseNumber(words[3]);
+        f.ReleaseOnPlate(button, x, y);
+    } else if (word == "radius" || word == "attach" || word == "repel") {
+        ExpectWords(words, 2, 2);
+        f.MoveBar(ParseBar(word), ParseNumber(words[1]));
+    } else if (word == "idle") {
+        ExpectWords(words, 1, 2);
+        const int32_t count = words.size() == 2 ? ParseNumber(words[1]) : 1;
+        if (count < 0)
+            throw TBadLine{"negative count"};
+        for (int32_t k = 0; k < count; ++k)
+            f.IdleTurn();
+    } else if (word == "dump") {
+        ExpectWords(words, 1, 1);
+        out_ << DumpPlate(f.Plate(), f.Shown());
+    } else if (word == "snapshot") {
+        if (words.size() < 2)
+            throw TBadLine{"missing file name"};
+        ExpectWords(words, 2, 2);
+        Snapshot(std::string(words[1]));
+    } else {
+        throw TBadLine{"unknown word"};
+    }
+}
+
+void TScriptRunner::Snapshot(const std::string& file)
+{
+    if (!options_.WritePicture)
+        throw TBadLine{"this runner cannot write pictures"};
+    const TBitmap* picture = face_.Plate().Picture.get();
+    if (picture) {
+        options_.WritePicture(picture->Bits(), picture->Width(), picture->Height(), file);
+        return;
+    }
+    // Nothing drawn yet: the image shows the background.
+    const std::vector<uint32_t> plain(size_t(TPlate::ImageWidth) * size_t(TPlate::ImageHeight),
+                                      0xFF000000u | face_.ImageBackground());
+    options_.WritePicture(plain.data(), TPlate::ImageWidth, TPlate::ImageHeight, file);
+}
+
+int TScriptRunner::Run(std::istream& script)
+{
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(script, line)) {
+        ++lineNumber;
+        if (!RunLine(line, lineNumber))
+            return ReplayBadScript;
+    }
+    if (script.bad()) {
+        err_ << "cannot read the script after line " << lineNumber << '\n';
+        return ReplayBadScript;
+    }
+    if (options_.Profile)
+        out_ << ProfileLine(profile_) << '\n';
+    out_.flush();
+    return ReplayOk;
+}

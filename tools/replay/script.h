@@ -1,0 +1,129 @@
+// The script runner of the plate: one parser for the replay format, acting
+// each line out on a face (the real window, or the plate alone), and the dump
+// of what the plate holds. No Qt: the browser edition's node runner and the
+// desktop's plate-replay share it.
+//
+// Script words: text S, create, delete, pause, toggle, move X Y,
+// up left|right|middle X Y, radius N, attach N, repel N, idle [K], dump,
+// snapshot FILE (one word: a path without blanks). Blank lines and lines whose
+// first non-blank character is '#' are skipped.
+#pragma once
+
+#include "../../facsSteer/plate.h"
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+// Exit statuses of a script run and of the plate-replay program.
+enum : int { ReplayOk = 0, ReplayBadScript = 2 };
+
+// A line that cannot run, and why.
+struct TBadLine {
+    std::string Reason;
+};
+
+// What the user can do to the plate, as one face offers it. A face may throw
+// std::exception from any action: that is the error its message box would
+// show (the runner prints it as a "message" line). A face that shows such
+// errors itself (the window's error sink) does not throw.
+class TScriptFace {
+public:
+    virtual ~TScriptFace() = default;
+
+    virtual void TypeCount(const std::string& text) = 0; // replaces the count box's text
+    virtual void ClickCreate() = 0;
+    virtual void ClickDelete() = 0;
+    virtual void ClickPause() = 0;
+    virtual void ReleaseOnToggle() = 0; // the left button released on Attract/Repel
+    virtual void MoveMouse(int32_t x, int32_t y) = 0;
+    virtual void ReleaseOnPlate(TMouseButton button, int32_t x, int32_t y) = 0;
+    virtual void MoveBar(TBar bar, int32_t position) = 0; // as the user drags it; the bar clamps
+    virtual void IdleTurn() = 0;
+
+    virtual const TPlate& Plate() const = 0;
+    virtual TPlate& Plate() = 0;
+    // The captions and colours this face shows now.
+    virtual TPlateShown Shown() const = 0;
+    // The colour the plate image shows while it has no picture.
+    virtual TColor ImageBackground() const = 0;
+};
+
+// The plate alone, as a face: the count box is a string, the bars are the
+// plate's own positions, errors are thrown. A fresh one is a fresh program:
+// the random source starts at 0.
+class TPlateFace : public TScriptFace {
+public:
+    TPlateFace();
+
+    void TypeCount(const std::string& text) override;
+    void ClickCreate() override { plate_.CreateNodes(countText_); }
+    void ClickDelete() override { plate_.DeleteNodes(); }
+    void ClickPause() override { plate_.TogglePause(); }
+    void ReleaseOnToggle() override { plate_.ToggleMouseSign(); }
+    void MoveMouse(int32_t x, int32_t y) override { plate_.MouseMove(x, y); }
+    void ReleaseOnPlate(TMouseButton button, int32_t x, int32_t y) override { plate_.MouseUp(button, x, y); }
+    void MoveBar(TBar bar, int32_t position) override { plate_.MoveBar(bar, position); }
+    void IdleTurn() override { plate_.Idle(); }
+
+    const TPlate& Plate() const override { return plate_; }
+    TPlate& Plate() override { return plate_; }
+    TPlateShown Shown() const override { return plate_.Shown; }
+    TColor ImageBackground() const override { return plate_.Shown.Background; }
+
+private:
+    TPlate plate_;
+    std::string countText_;
+};
+
+// Writes width x height pixels (0xFFRRGGBB, row after row) as a picture file;
+// throws TBadLine when it cannot write the whole file.
+using TPictureWriter = std::function<void(const uint32_t* pixels, int width, int height, const std::string& file)>;
+
+struct TScriptOptions {
+    bool Profile = false;         // time the phases of every frame; Run prints the sum at the end
+    TPictureWriter WritePicture;  // none: snapshot lines are bad lines
+};
+
+// Acts a script out on a face, line by line.
+class TScriptRunner {
+public:
+    TScriptRunner(TScriptFace& face, std::ostream& out, std::ostream& err, TScriptOptions options = {});
+    ~TScriptRunner();
+    TScriptRunner(const TScriptRunner&) = delete;
+    TScriptRunner& operator=(const TScriptRunner&) = delete;
+
+    // Runs one script line (without its line feed; a trailing carriage return
+    // is ignored). Returns false for a bad line, or a snapshot that cannot be
+    // written, after writing "line N: reason: LINE" to err; the plate is then
+    // left as it was before the line.
+    bool RunLine(const std::string& line, int lineNumber);
+
+    // Runs a whole script: every line in turn until the end or the first bad
+    // line; with the Profile option, prints the profile line after the last.
+    // Returns ReplayOk, or ReplayBadScript after a bad line (nothing after it
+    // runs) or when the script cannot be read.
+    int Run(std::istream& script);
+
+    const TFrameProfile& Profile() const { return profile_; }
+
+private:
+    void Act(const std::string& line);
+    void Snapshot(const std::string& file);
+
+    TScriptFace& face_;
+    std::ostream& out_;
+    std::ostream& err_;
+    TScriptOptions options_;
+    TFrameProfile profile_;
+};
+
+// The state of the plate as text: the "plate", "labels" and "path" lines, one
+// "node" line per node, then "end", each ending with a line feed. shown is
+// what the face shows.
+std::string DumpPlate(const TPlate& plate, const TPlateShown& shown);
+
+// The "profile frames=N rebuild_ms=..." line, without its line feed.
+std::string ProfileLine(const TFrameProfile& profile);
