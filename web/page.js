@@ -121,10 +121,12 @@
   }
 
   // For the browser test: hold the free-running frames, run exactly K of them
-  // and wait until the last one is on the canvas, count the frames run so far.
+  // and wait until the last one is on the canvas, count the frames run so far,
+  // and read the plate as the script runner's dump prints it.
   window.plateTest = {
     hold: (on) => ask({ cmd: "hold", on }),
     frameCount: () => ask({ cmd: "count" }),
+    dump: () => ask({ cmd: "dump" }),
     frames: async (k) => {
       const serial = await ask({ cmd: "frames", k });
       if (paintedSerial >= serial)

@@ -1,7 +1,9 @@
 // The plate as the browser's worker reaches it: one plate for the page's
 // lifetime, a plain C function per command, what the face shows as JSON, and
 // the picture as R, G, B, A bytes for the page's canvas.
-#include "plate_api.h"
+#include "../facsSteer/plate.h"
+#include "../platform/rtl.h"
+#include "../tools/replay/script.h"
 
 #include <emscripten/emscripten.h>
 
@@ -12,9 +14,9 @@
 
 namespace {
 
-TShimPlate& Plate()
+TPlate& Plate()
 {
-    static TShimPlate plate;
+    static TPlate plate;
     return plate;
 }
 
@@ -80,12 +82,22 @@ EMSCRIPTEN_KEEPALIVE int plate_bar(int bar, int position)
     return Plate().MoveBar(bars[bar], position) ? 1 : 0;
 }
 
+// 1 when the picture was drawn on since plate_picture last took it.
+EMSCRIPTEN_KEEPALIVE int plate_picture_changed() { return Plate().PictureChanged ? 1 : 0; }
+
+// The plate as the script runner's dump prints it, for the browser test.
+EMSCRIPTEN_KEEPALIVE const char* plate_dump()
+{
+    returned = DumpPlate(Plate(), Plate().Shown);
+    return returned.c_str();
+}
+
 // One turn of the idle handler; 1 when the plate sleeps until the next input.
 EMSCRIPTEN_KEEPALIVE int plate_idle() { return Plate().Idle() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE const char* plate_face()
 {
-    const TFace& face = Plate().Face;
+    const TPlateShown& face = Plate().Shown;
     returned = "{\"count\":\"" + Escaped(face.Count) + "\",\"radius\":\"" + Escaped(face.Radius) +
                "\",\"attach\":\"" + Escaped(face.Attach) + "\",\"repel\":\"" + Escaped(face.Repel) +
                "\",\"status\":\"" + Escaped(face.Status) + "\",\"statusColor\":\"" + CssColor(face.StatusColor) +
@@ -93,16 +105,18 @@ EMSCRIPTEN_KEEPALIVE const char* plate_face()
     return returned.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE int plate_picture_width() { return TShimPlate::ImageWidth; }
-EMSCRIPTEN_KEEPALIVE int plate_picture_height() { return TShimPlate::ImageHeight; }
+EMSCRIPTEN_KEEPALIVE int plate_picture_width() { return TPlate::ImageWidth; }
+EMSCRIPTEN_KEEPALIVE int plate_picture_height() { return TPlate::ImageHeight; }
 
 // The picture the image shows, as R, G, B, A bytes row after row, or null
 // before anything was drawn. The bitmap holds 0xFFRRGGBB words.
 EMSCRIPTEN_KEEPALIVE const uint8_t* plate_picture()
 {
-    const TBitmap* picture = Plate().Picture();
+    TPlate& plate = Plate();
+    const TBitmap* picture = plate.Picture.get();
     if (!picture)
         return nullptr;
+    plate.PictureChanged = false;
     const size_t count = size_t(picture->Width()) * size_t(picture->Height());
     rgba.resize(count * 4);
     const uint32_t* words = picture->Bits();

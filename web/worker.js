@@ -19,6 +19,8 @@ createPlateModule().then((plate) => {
     idle: plate.cwrap("plate_idle", "number", []),
     face: plate.cwrap("plate_face", "string", []),
     picture: plate.cwrap("plate_picture", "number", []),
+    changed: plate.cwrap("plate_picture_changed", "number", []),
+    dump: plate.cwrap("plate_dump", "string", []),
     width: plate.cwrap("plate_picture_width", "number", [])(),
     height: plate.cwrap("plate_picture_height", "number", [])(),
   };
@@ -54,10 +56,11 @@ createPlateModule().then((plate) => {
   function runFrame() {
     awake = !api.idle();
     ++frames;
-    ++serial;
   }
 
   function publish() {
+    if (api.changed())
+      ++serial;
     const face = api.face();
     if (face !== lastFace) {
       lastFace = face;
@@ -97,7 +100,6 @@ createPlateModule().then((plate) => {
     default: return false;
     }
     awake = true;
-    ++serial; // a command may draw on the image
     return true;
   }
 
@@ -127,12 +129,14 @@ createPlateModule().then((plate) => {
     case "frames":
       for (let k = 0; k < m.k; ++k)
         runFrame();
-      ++serial;
       publish();
       postMessage({ type: "reply", id: m.id, value: serial });
       break;
     case "count":
       postMessage({ type: "reply", id: m.id, value: frames });
+      break;
+    case "dump":
+      postMessage({ type: "reply", id: m.id, value: api.dump() });
       break;
     }
   };
