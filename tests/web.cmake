@@ -14,12 +14,18 @@ foreach(script ${web_golden_scripts})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME web_golden_${name}
     COMMAND ${CMAKE_COMMAND}
-      "-DREPLAY=${NODE_EXECUTABLE};${web_build}/plate-replay.js"
+      -DREPLAY=${NODE_EXECUTABLE}
+      -DREPLAY_OPTIONS=${web_build}/plate-replay.js
       -DSCRIPT=${script}
       -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/golden/${name}.out
       -DACTUAL=${CMAKE_CURRENT_BINARY_DIR}/web_golden_${name}.actual
       -P ${CMAKE_CURRENT_SOURCE_DIR}/golden/compare.cmake)
 endforeach()
+
+# Having no picture writer, the node runner refuses a snapshot as a bad line.
+add_test(NAME web_replay_refuses_snapshot COMMAND ${NODE_EXECUTABLE} ${web_build}/plate-replay.js ${CMAKE_SOURCE_DIR}/docs/plate.script)
+set_tests_properties(web_replay_refuses_snapshot PROPERTIES
+  PASS_REGULAR_EXPRESSION "line [0-9]+: this runner cannot write pictures: snapshot ")
 
 if(EXISTS ${web_build}/astar-graph.html AND EXISTS ${CMAKE_SOURCE_DIR}/web/node_modules/puppeteer-core)
   add_test(NAME web_browser
