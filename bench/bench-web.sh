@@ -19,7 +19,7 @@ runners=("native, one core=taskset -c 0 build/plate-replay --no-window"
          "wasm, node=node build-web/plate-replay.js")
 while [ $# -gt 0 ]; do
     case "$1" in
-    --quick) cases=("500 115 100" "2000 115 30"); rounds=2 ;;
+    --quick) cases=("40 115 400" "500 115 100" "2000 115 30"); rounds=2 ;;
     --rounds) rounds="$2"; shift ;;
     *=*) runners+=("$1") ;;
     *) echo "usage: bench/bench-web.sh [--quick] [--rounds R] [NAME=COMMAND ...]" >&2; exit 2 ;;
