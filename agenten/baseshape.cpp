@@ -17,7 +17,7 @@ void TBaseShape::Draw(TCanvas& Surface)
 void TBaseShape::NeigborCheck(const TNodeList& NodeList, int32_t OwnIndex)
 {
     Neighbors.clear();
-    NearestDist = 1000.0; // NearestIndex keeps its value when nobody is nearer
+    NearestDist = NoNearestDist; // NearestIndex keeps its value when nobody is nearer
 
     for (int32_t i = 0; i < NodeList.Count(); ++i) {
         if (i == OwnIndex)
@@ -37,14 +37,21 @@ void TBaseShape::NeigborCheck(const TNodeList& NodeList, int32_t OwnIndex)
 
 void TBaseShape::AttachOrRepel(const TNodeList& NodeList)
 {
-    // One pass per neighbour: only the count matters, the last pass's velocity stays.
-    for (size_t pass = 0; pass < Neighbors.size(); ++pass) {
-        VX = 0.0;
-        VY = 0.0;
-        const TBaseShape* nearest = NodeList[NearestIndex];
-        if (AttachDist - RepelDist > NearestDist) {
-            VX = (RandomInt(3) - 1) + (double(X) - nearest->X) / 20.0;
-            VY = (RandomInt(3) - 1) + (double(Y) - nearest->Y) / 20.0;
-        }
-    }
+    // One pass per neighbour: only the count matters.
+    if (!Neighbors.empty())
+        Space(*NodeList[NearestIndex], Neighbors.size());
+}
+
+void TBaseShape::Space(const TBaseShape& nearest, uint64_t passes)
+{
+    if (passes == 0)
+        return;
+    VX = 0.0;
+    VY = 0.0;
+    if (!(AttachDist - RepelDist > NearestDist))
+        return;
+    // Every pass but the last only uses up its two draws.
+    SkipRandomDraws(2 * (passes - 1));
+    VX = (RandomInt(3) - 1) + (double(X) - nearest.X) / PushDivisor;
+    VY = (RandomInt(3) - 1) + (double(Y) - nearest.Y) / PushDivisor;
 }

@@ -13,6 +13,12 @@ enum : int32_t { nkNormal = 0, nkStart = 1, nkGoal = 2 };
 
 class TBaseShape {
 public:
+    // NearestDist when no other node is nearer than this, pixels.
+    static constexpr double NoNearestDist = 1000.0;
+    // A pushed node moves away from its nearest node by this fraction of
+    // their offset per frame, plus a jitter of -1, 0 or +1.
+    static constexpr double PushDivisor = 20.0;
+
     TBaseShape() = default;
     TBaseShape(const TBaseShape&) = delete;
     TBaseShape& operator=(const TBaseShape&) = delete;
@@ -64,4 +70,8 @@ public:
     // Sets the velocity of a node with neighbours: stop, or move away from the
     // nearest node with a random jitter (two draws per neighbour).
     void AttachOrRepel(const TNodeList& NodeList);
+    // The spacing rule, as `passes` passes of it (one per neighbour) leave
+    // the node: each pass stops the node and, when it is too near, pushes it
+    // from nearest with two draws; only the last pass's velocity stays.
+    void Space(const TBaseShape& nearest, uint64_t passes);
 };

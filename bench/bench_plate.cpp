@@ -24,6 +24,8 @@
 //     bench-plate --case N A      one case, N nodes at attach distance A
 #include "../facsSteer/moveplate.h"
 #include "../platform/rtl.h"
+#include "../tests/support/literal_search.h"
+#include "../tests/support/scenes.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -96,16 +98,6 @@ QApplication& EnsureApplication()
     return *app;
 }
 
-// The frame phases that change the plate, without drawing.
-void StateFrame(TPlate& plate)
-{
-    plate.RebuildGraph();
-    plate.MoveNodes();
-    plate.PathFound = false;
-    if (plate.Nodes.Count() > 1)
-        plate.FindPath();
-}
-
 void CountEdges(const TPlate& plate, TResult& r)
 {
     int64_t directed = 0;
@@ -171,12 +163,8 @@ TResult RunCase(const TCase& c, const TSettings& s)
     TResult r;
     TMovePlate plate;
     Application.OnError = [](const std::string& text) { std::fprintf(stderr, "message %s\n", text.c_str()); };
-    plate.ScrollBar_DistRot->setValue(c.Attach);
-    plate.Edi_NrRed->setText(QString::number(c.Nodes));
-    plate.Button_CreateClick(plate.Button_Create);
-
-    for (int i = 0; i < s.SettleFrames; ++i)
-        StateFrame(plate);
+    CreateRandomNodes(plate, c.Nodes, c.Attach); // the plate the window's bar, box and button make
+    RunStateFrames(plate, s.SettleFrames);
 
     // Whole frames, as the idle notification runs them. Each phase reports
     // its median over the frames: the machine is shared, and a median shrugs
@@ -222,7 +210,7 @@ TResult RunCase(const TCase& c, const TSettings& s)
         plainMove.push_back(MsSince(t));
         t = Clock::now();
         plate.PathFound = false;
-        plate.FindPathLiteral();
+        FindPathLiteral(plate);
         plainSearch.push_back(MsSince(t));
         ++r.LiteralFrames;
     }

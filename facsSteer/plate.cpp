@@ -15,22 +15,6 @@ TPlate::~TPlate()
     DestroyNodes();
 }
 
-// The seed after `count` more steps of RandomInt, without drawing them: the
-// step is x -> a x + 1, and k steps of it make one step x -> A x + C that
-// doubles up by squaring.
-static void SkipDraws(uint64_t count)
-{
-    uint32_t a = 134775813u, c = 1u;
-    uint32_t state = RandomState;
-    for (; count > 0; count >>= 1) {
-        if (count & 1)
-            state = state * a + c;
-        c = c * (a + 1u);
-        a = a * a;
-    }
-    RandomState = state;
-}
-
 void TPlate::RebuildGraph()
 {
     // The grid takes a plate whose nodes share one attach distance within its
@@ -61,8 +45,8 @@ void TPlate::SpaceNodes()
 {
     for (int32_t i = 0; i < Nodes.Count(); ++i) {
         TBaseShape* node = Nodes[i];
-        // NearestIndex keeps its value when nobody is nearer than 1000.
-        node->SetNearestDist(1000.0);
+        // NearestIndex keeps its value when nobody is nearer than the limit.
+        node->SetNearestDist(TBaseShape::NoNearestDist);
         const int32_t nearestIndex = grid_.NearestIndex(i);
         if (nearestIndex >= 0) {
             node->SetNearestDist(grid_.NearestDistance(i));
@@ -71,20 +55,9 @@ void TPlate::SpaceNodes()
         if (!(node->AttachDist > node->NearestDist))
             continue;
 
-        // The spacing step runs once per neighbour, each pass from a stop and
-        // with the same test and nearest node; only the last pass's velocity
-        // stays, and the passes before it only use up their two draws.
-        const size_t passes = node->Neighbors.size();
-        if (passes == 0)
-            continue;
-        const TBaseShape* nearest = Nodes[node->NearestIndex];
-        node->SetVX(0.0);
-        node->SetVY(0.0);
-        if (node->AttachDist - node->RepelDist > node->NearestDist) {
-            SkipDraws(2 * (uint64_t(passes) - 1));
-            node->SetVX((RandomInt(3) - 1) + (double(node->X) - nearest->X) / 20.0);
-            node->SetVY((RandomInt(3) - 1) + (double(node->Y) - nearest->Y) / 20.0);
-        }
+        // The spacing step runs once per neighbour.
+        if (!node->Neighbors.empty())
+            node->Space(*Nodes[node->NearestIndex], node->Neighbors.size());
     }
 }
 
@@ -104,8 +77,8 @@ void TPlate::MoveNodes()
         // The mouse replaces the velocity of a node within its radius; the
         // velocity stays after the node has left the radius.
         if (Distance(node->X, node->Y, MouseX, MouseY) < MouseRadius) {
-            node->SetVX(double(MouseSign) * RoundHalfEven(double(int64_t(node->X) - MouseX) / 10.0));
-            node->SetVY(double(MouseSign) * RoundHalfEven(double(int64_t(node->Y) - MouseY) / 10.0));
+            node->SetVX(double(MouseSign) * RoundHalfEven(double(int64_t(node->X) - MouseX) / MouseSpeedDivisor));
+            node->SetVY(double(MouseSign) * RoundHalfEven(double(int64_t(node->Y) - MouseY) / MouseSpeedDivisor));
         }
         // Wrap on the position before the move; each test sees the one before.
         if (node->X < MinX)

@@ -65,6 +65,9 @@ public:
     static constexpr int32_t DeleteCount = 10;
     // A click picks the nearest node nearer than this, in pixels.
     static constexpr int32_t PickRange = 10000;
+    // A node within the mouse radius moves by its offset from the mouse
+    // divided by this, in pixels per frame.
+    static constexpr double MouseSpeedDivisor = 10.0;
 
     // The plate as the program starts: no nodes, running, black, the bars
     // at their designed positions.
@@ -142,15 +145,12 @@ public:
     void ExpandNode(TBaseShape* Current);
     void ScoreNode(TBaseShape* From, TBaseShape* Reached);
 
-    // The frame's graph rebuild and search written out plainly: every node
-    // compared with every other by its rounded distance, the open list
-    // scanned for every neighbour and searched for the node to remove. They
-    // are the reference that the fast RebuildGraph and FindPath must match
-    // bit for bit (the tests compare them, the benchmark times them), and
-    // RebuildGraphLiteral is also the fallback for plates the fast path does
-    // not take.
+    // The frame's graph rebuild written out plainly: every node compared
+    // with every other by its rounded distance. It is the fallback for
+    // plates the fast path does not take, and the reference that the fast
+    // RebuildGraph must match bit for bit. (The plain search, the reference
+    // of FindPath, lives with the tests: tests/support/literal_search.h.)
     void RebuildGraphLiteral();
-    void FindPathLiteral();
 
     // Creates a node at (x, y) with a random velocity of -1, 0 or +1 per axis.
     void AddNode(int32_t x, int32_t y, int32_t attachDist, int32_t repelDist);

@@ -5,9 +5,14 @@
 
 uint32_t RandomState = 0;
 
+namespace {
+constexpr uint32_t RandomMultiplier = 134775813u;
+constexpr uint32_t RandomIncrement = 1u;
+} // namespace
+
 int32_t RandomInt(int32_t n)
 {
-    RandomState = RandomState * 134775813u + 1u;
+    RandomState = RandomState * RandomMultiplier + RandomIncrement;
     if (n <= 0)
         return 0;
     return static_cast<int32_t>((uint64_t(RandomState) * uint64_t(uint32_t(n))) >> 32);
@@ -93,6 +98,20 @@ int32_t StrToInt(const std::string& text)
 std::string IntToStr(int32_t value)
 {
     return std::to_string(value);
+}
+
+void SkipRandomDraws(uint64_t count)
+{
+    // Square the step while halving the count; apply it where the count has a bit.
+    uint32_t a = RandomMultiplier, c = RandomIncrement;
+    uint32_t state = RandomState;
+    for (; count > 0; count >>= 1) {
+        if (count & 1)
+            state = state * a + c;
+        c = c * (a + 1u);
+        a = a * a;
+    }
+    RandomState = state;
 }
 
 std::string ShownErrorText(const std::string& message)

@@ -14,6 +14,10 @@ extern uint32_t RandomState;
 // 0 .. n-1: the upper 32 bits of state * n. Returns 0 for n <= 0.
 int32_t RandomInt(int32_t n);
 
+// Steps the seed as count calls of RandomInt would, without drawing, in
+// O(log count): k steps of x -> a x + c are one step x -> A x + C.
+void SkipRandomDraws(uint64_t count);
+
 // Nearest integer, halves to the even neighbour (0.5 -> 0, 1.5 -> 2, -1.5 -> -2).
 // Values beyond the 32-bit range saturate; NaN gives 0.
 int32_t RoundHalfEven(double x);

@@ -1,12 +1,13 @@
 // What the command tests share: a shown plate window that the tests drive
-// through real Qt events, a copy of the random source to predict and count
-// its draws, and a snapshot of the plate to show that a command changed
+// through real Qt events, a second seed of the random source to predict its
+// draws, and a snapshot of the plate to show that a command changed
 // nothing.
 #pragma once
 
 #include "../agenten/agent.h"
 #include "../facsSteer/moveplate.h"
 #include "../platform/rtl.h"
+#include "support/scenes.h" // SeedAfter
 
 #include <QLineEdit>
 #include <QtTest>
@@ -33,15 +34,6 @@ public:
 private:
     uint32_t seed_;
 };
-
-// The seed after `draws` more draws from `seed`.
-inline uint32_t SeedAfter(uint32_t seed, int draws)
-{
-    TDrawReplay replay(seed);
-    for (int i = 0; i < draws; ++i)
-        replay.Next(1);
-    return replay.Seed();
-}
 
 // Everything a command could change about the plate, to compare before and after.
 struct TPlateSnapshot {

@@ -21,6 +21,7 @@ foreach(script ${golden_scripts})
       -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/golden/${name}.out
       -DACTUAL=${CMAKE_CURRENT_BINARY_DIR}/golden_nowindow_${name}.actual
       -P ${CMAKE_CURRENT_SOURCE_DIR}/golden/compare.cmake)
+  set_tests_properties(golden_${name} golden_nowindow_${name} PROPERTIES LABELS golden ENVIRONMENT "${plate_test_environment}")
 endforeach()
 
 # The parser tests drive the replay library itself and start the program.

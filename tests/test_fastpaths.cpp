@@ -7,6 +7,8 @@
 #include "agenten/agent.h"
 #include "facsSteer/plate.h"
 #include "platform/rtl.h"
+#include "tests/support/literal_search.h"
+#include "tests/support/scenes.h"
 
 #include <QtTest>
 
@@ -17,94 +19,6 @@
 #include <vector>
 
 namespace {
-
-struct NodeSpec {
-    int32_t x, y;
-    double vx, vy;
-    int32_t attach, repel;
-    int32_t nearestIndex;
-};
-
-// How the nodes of a random plate are placed.
-enum class Layout {
-    Uniform,   // spread over the plate
-    Clusters,  // a few tight crowds, many nodes on the very same point
-    Lattice,   // on a coarse lattice, so that distances and scores tie often
-    Stragglers, // mostly on the plate, a few anywhere in the 32-bit range
-    Streak      // along the whole 32-bit range of x, a few rows high
-};
-
-std::vector<NodeSpec> RandomNodes(uint32_t seed, int count, Layout layout, int attach, int repel)
-{
-    std::mt19937 random(seed);
-    const auto uniform = [&](int64_t lo, int64_t hi) {
-        return int32_t(std::uniform_int_distribution<int64_t>(lo, hi)(random));
-    };
-    std::vector<NodeSpec> nodes;
-    std::vector<std::pair<int32_t, int32_t>> centres;
-    for (int k = 0; k < 5; ++k)
-        centres.emplace_back(uniform(0, 770), uniform(0, 451));
-    for (int i = 0; i < count; ++i) {
-        NodeSpec n{};
-        switch (layout) {
-        case Layout::Uniform:
-            n.x = uniform(-10, 780);
-            n.y = uniform(-10, 460);
-            break;
-        case Layout::Clusters: {
-            const auto& c = centres[size_t(uniform(0, 4))];
-            const int spread = uniform(0, 2) == 0 ? 0 : 12;
-            n.x = c.first + uniform(-spread, spread);
-            n.y = c.second + uniform(-spread, spread);
-            break;
-        }
-        case Layout::Lattice:
-            n.x = 10 * uniform(0, 30);
-            n.y = 10 * uniform(0, 20);
-            break;
-        case Layout::Stragglers:
-            if (uniform(0, 19) == 0) {
-                n.x = uniform(INT32_MIN, INT32_MAX);
-                n.y = uniform(0, 3) == 0 ? uniform(INT32_MIN, INT32_MAX) : uniform(0, 451);
-            } else {
-                n.x = uniform(0, 770);
-                n.y = uniform(0, 451);
-            }
-            break;
-        case Layout::Streak:
-            n.x = uniform(INT32_MIN, INT32_MAX);
-            n.y = uniform(0, 3);
-            if (i % 4 == 1) // a close neighbour for some
-                n.x = nodes.back().x / 2 * 2 + 1, n.y = nodes.back().y;
-            break;
-        }
-        n.vx = uniform(-3, 3) * 0.5;
-        n.vy = uniform(-3, 3) * 0.5;
-        n.attach = attach;
-        n.repel = repel;
-        n.nearestIndex = uniform(0, count);
-        nodes.push_back(n);
-    }
-    return nodes;
-}
-
-std::unique_ptr<TPlate> MakePlate(const std::vector<NodeSpec>& plan)
-{
-    auto plate = std::make_unique<TPlate>();
-    for (const NodeSpec& s : plan) {
-        plate->AddNode(s.x, s.y, s.attach, s.repel);
-        TBaseShape* node = plate->Nodes.Last();
-        node->SetVX(s.vx);
-        node->SetVY(s.vy);
-        node->SetNearestIndex(s.nearestIndex);
-    }
-    plate->MinX = 2;
-    plate->MinY = 6;
-    plate->MaxX = 765;
-    plate->MaxY = 446;
-    plate->BackBuffer = std::make_unique<TBitmap>(770, 451);
-    return plate;
-}
 
 bool SameBits(double a, double b)
 {
@@ -191,26 +105,26 @@ void AddPlateRows()
     QTest::addColumn<int>("layout");
     QTest::addColumn<int>("attach");
     QTest::addColumn<int>("repel");
-    const auto row = [](const char* name, int count, Layout layout, int attach, int repel) {
+    const auto row = [](const char* name, int count, TLayout layout, int attach, int repel) {
         QTest::newRow(name) << count << int(layout) << attach << repel;
     };
-    row("no nodes at all", 0, Layout::Uniform, 115, 30);
-    row("a single node keeps its nearest index", 1, Layout::Uniform, 115, 30);
-    row("two hundred nodes at the default distances", 200, Layout::Uniform, 115, 30);
-    row("two thousand nodes at the default distances", 2000, Layout::Uniform, 115, 30);
-    row("a sparse plate where most nodes stand alone", 300, Layout::Uniform, 20, 10);
-    row("forty nodes far apart look far for their nearest", 40, Layout::Uniform, 5, 1);
-    row("crowds with many nodes on one point", 400, Layout::Clusters, 40, 30);
-    row("a lattice full of equal distances", 500, Layout::Lattice, 21, 8);
-    row("attach one joins only nodes on the same point", 300, Layout::Clusters, 1, 1);
-    row("attach not above repel only stops nodes", 300, Layout::Uniform, 30, 30);
-    row("the largest attach distance joins nearly all", 150, Layout::Uniform, 200, 50);
-    row("stragglers anywhere in the 32-bit range", 600, Layout::Stragglers, 115, 30);
-    row("stragglers on a sparse plate", 600, Layout::Stragglers, 10, 3);
-    row("a streak across the whole 32-bit range", 600, Layout::Streak, 20, 5);
-    row("attach 1000 still on the grid", 120, Layout::Uniform, 1000, 30);
-    row("attach beyond the grid's range takes the plain check", 60, Layout::Uniform, 1001, 30);
-    row("attach zero joins nothing", 60, Layout::Clusters, 0, 30);
+    row("no nodes at all", 0, TLayout::Uniform, 115, 30);
+    row("a single node keeps its nearest index", 1, TLayout::Uniform, 115, 30);
+    row("two hundred nodes at the default distances", 200, TLayout::Uniform, 115, 30);
+    row("two thousand nodes at the default distances", 2000, TLayout::Uniform, 115, 30);
+    row("a sparse plate where most nodes stand alone", 300, TLayout::Uniform, 20, 10);
+    row("forty nodes far apart look far for their nearest", 40, TLayout::Uniform, 5, 1);
+    row("crowds with many nodes on one point", 400, TLayout::Clusters, 40, 30);
+    row("a lattice full of equal distances", 500, TLayout::Lattice, 21, 8);
+    row("attach one joins only nodes on the same point", 300, TLayout::Clusters, 1, 1);
+    row("attach not above repel only stops nodes", 300, TLayout::Uniform, 30, 30);
+    row("the largest attach distance joins nearly all", 150, TLayout::Uniform, 200, 50);
+    row("stragglers anywhere in the 32-bit range", 600, TLayout::Stragglers, 115, 30);
+    row("stragglers on a sparse plate", 600, TLayout::Stragglers, 10, 3);
+    row("a streak across the whole 32-bit range", 600, TLayout::Streak, 20, 5);
+    row("attach 1000 still on the grid", 120, TLayout::Uniform, 1000, 30);
+    row("attach beyond the grid's range takes the plain check", 60, TLayout::Uniform, 1001, 30);
+    row("attach zero joins nothing", 60, TLayout::Clusters, 0, 30);
 }
 
 // The pixels of the line from (x0, y0) to (x1, y1) by the rounding rule the
@@ -268,7 +182,7 @@ private slots:
         QFETCH(int, attach);
         QFETCH(int, repel);
         for (uint32_t seed = 1; seed <= 3; ++seed) {
-            const auto plan = RandomNodes(seed * 7919u + uint32_t(count), count, Layout(layout), attach, repel);
+            const auto plan = RandomLayout(seed * 7919u + uint32_t(count), count, TLayout(layout), attach, repel);
             auto fast = MakePlate(plan);
             auto plain = MakePlate(plan);
             uint32_t seedFast = seed * 2654435761u, seedPlain = seedFast;
@@ -291,9 +205,9 @@ private slots:
     // rebuild must see that and still agree.
     void mixedAttachDistancesMatchThePlainCheck()
     {
-        auto plan = RandomNodes(99, 400, Layout::Uniform, 60, 20);
+        auto plan = RandomLayout(99, 400, TLayout::Uniform, 60, 20);
         for (size_t i = 0; i < plan.size(); i += 7)
-            plan[i].attach = 90;
+            plan[i].Attach = 90;
         auto fast = MakePlate(plan);
         auto plain = MakePlate(plan);
         RandomState = 12345;
@@ -310,11 +224,11 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("layout");
         QTest::addColumn<int>("attach");
-        QTest::newRow("a lattice where many routes cost the same") << 300 << int(Layout::Lattice) << 25;
-        QTest::newRow("a dense lattice with long open lists") << 600 << int(Layout::Lattice) << 45;
-        QTest::newRow("a uniform plate at the default distance") << 800 << int(Layout::Uniform) << 115;
-        QTest::newRow("a sparse plate that often has no path") << 300 << int(Layout::Uniform) << 30;
-        QTest::newRow("crowds on single points") << 200 << int(Layout::Clusters) << 30;
+        QTest::newRow("a lattice where many routes cost the same") << 300 << int(TLayout::Lattice) << 25;
+        QTest::newRow("a dense lattice with long open lists") << 600 << int(TLayout::Lattice) << 45;
+        QTest::newRow("a uniform plate at the default distance") << 800 << int(TLayout::Uniform) << 115;
+        QTest::newRow("a sparse plate that often has no path") << 300 << int(TLayout::Uniform) << 30;
+        QTest::newRow("crowds on single points") << 200 << int(TLayout::Clusters) << 30;
     }
     // Start and goal drawn at random, the same node for both now and then,
     // and several searches on one plate so that old parents stay behind.
@@ -323,7 +237,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, layout);
         QFETCH(int, attach);
-        const auto plan = RandomNodes(uint32_t(count) * 31u + uint32_t(attach), count, Layout(layout), attach, 10);
+        const auto plan = RandomLayout(uint32_t(count) * 31u + uint32_t(attach), count, TLayout(layout), attach, 10);
         auto fast = MakePlate(plan);
         auto plain = MakePlate(plan);
         RandomState = 7;
@@ -341,7 +255,7 @@ private slots:
             fast->PathFound = false;
             plain->PathFound = false;
             fast->FindPath();
-            plain->FindPathLiteral();
+            FindPathLiteral(*plain);
             CompareSearches(*fast, *plain);
         }
     }
@@ -351,17 +265,17 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("layout");
         QTest::addColumn<int>("attach");
-        QTest::newRow("a few edges, drawn on this core") << 30 << int(Layout::Uniform) << 115;
-        QTest::newRow("many edges, split over both cores") << 1500 << int(Layout::Uniform) << 115;
-        QTest::newRow("edges to nodes far off the plate") << 800 << int(Layout::Stragglers) << 200;
-        QTest::newRow("crowds with edges of no length") << 400 << int(Layout::Clusters) << 30;
+        QTest::newRow("a few edges, drawn on this core") << 30 << int(TLayout::Uniform) << 115;
+        QTest::newRow("many edges, split over both cores") << 1500 << int(TLayout::Uniform) << 115;
+        QTest::newRow("edges to nodes far off the plate") << 800 << int(TLayout::Stragglers) << 200;
+        QTest::newRow("crowds with edges of no length") << 400 << int(TLayout::Clusters) << 30;
     }
     void edgesMatchALinePerListedEdge()
     {
         QFETCH(int, count);
         QFETCH(int, layout);
         QFETCH(int, attach);
-        const auto plan = RandomNodes(uint32_t(count) + 5u, count, Layout(layout), attach, 30);
+        const auto plan = RandomLayout(uint32_t(count) + 5u, count, TLayout(layout), attach, 30);
         auto fast = MakePlate(plan);
         auto plain = MakePlate(plan);
         fast->RebuildGraphLiteral();
@@ -435,7 +349,7 @@ private slots:
     {
         QFETCH(QList<int>, firstList);
         QFETCH(QList<int>, secondList);
-        const std::vector<NodeSpec> plan = {{100, 100, 0, 0, 115, 30, 0},
+        const std::vector<TNodeSpec> plan = {{100, 100, 0, 0, 115, 30, 0},
                                              {300, 180, 0, 0, 115, 30, 0},
                                              {140, 400, 0, 0, 115, 30, 0}};
         auto fast = MakePlate(plan);

@@ -4,6 +4,7 @@
 #include "agenten/agent.h"
 #include "facsSteer/moveplate.h"
 #include "platform/rtl.h"
+#include "tests/support/scenes.h"
 
 #include <QtTest>
 
@@ -11,20 +12,15 @@
 
 namespace {
 
-// A fresh window; nodes are added by the plate's own command and then given
-// the position and velocity a case needs. Attach distance 5 keeps nodes apart
-// from one another unless a case wants a graph.
+// A fresh window; nodes are placed with the position and velocity a case
+// needs. Attach distance 5 keeps nodes apart from one another unless a case
+// wants a graph.
 struct Window {
     std::unique_ptr<TMovePlate> w = std::make_unique<TMovePlate>();
 
     TBaseShape* add(int x, int y, double vx = 0, double vy = 0, int attach = 5)
     {
-        w->AddNodeAt(x, y);
-        TBaseShape* n = w->Nodes.Last();
-        n->SetVX(vx);
-        n->SetVY(vy);
-        n->SetAttachDist(attach);
-        return n;
+        return PlaceNode(*w, {x, y, vx, vy, attach});
     }
     bool frame()
     {
@@ -108,10 +104,7 @@ void TestFrame::pausedDoesNothing()
     // check, and nothing else in the frame draws.
     t.w->Paused = false;
     QVERIFY(!t.frame());
-    uint32_t expected = 1234u;
-    for (int i = 0; i < 4; ++i)
-        expected = expected * 134775813u + 1u;
-    QCOMPARE(RandomState, expected);
+    QCOMPARE(RandomState, SeedAfter(1234u, 4));
     QVERIFY(a->X != 100 || a->Y != 100);
 }
 

@@ -5,6 +5,7 @@
 #include "agenten/agent.h"
 #include "facsSteer/plate.h"
 #include "platform/rtl.h"
+#include "tests/support/scenes.h"
 
 #include <QtTest>
 
@@ -13,30 +14,18 @@
 
 namespace {
 
-// The seed after n draws, by the rule state := state * 134775813 + 1.
-uint32_t Stepped(uint32_t state, int n)
-{
-    for (int i = 0; i < n; ++i)
-        state = state * 134775813u + 1u;
-    return state;
-}
-
-struct NodeAt {
-    int x, y;
-};
-
 // A plate holding nodes at the given points, all with the same attach and
 // repel distances, velocities set to a marker so that a kept velocity shows.
 struct Scene {
     TPlate plate;
-    Scene(const std::vector<NodeAt>& at, int attach, int repel)
+    Scene(const std::vector<TPoint>& at, int attach, int repel)
     {
-        for (const NodeAt& p : at)
-            plate.AddNode(p.x, p.y, attach, repel);
-        for (int i = 0; i < plate.Nodes.Count(); ++i) {
-            plate.Nodes[i]->SetVX(0.25 + i);
-            plate.Nodes[i]->SetVY(-0.75 - i);
+        std::vector<TNodeSpec> nodes = NodesAt(at, attach, repel);
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            nodes[i].VX = 0.25 + double(i);
+            nodes[i].VY = -0.75 - double(i);
         }
+        PlaceNodes(plate, nodes);
     }
     TBaseShape* operator[](int i) const { return plate.Nodes[i]; }
 
@@ -140,7 +129,7 @@ void TestNeighbours::workedExamplePushed()
     QCOMPARE(s[0]->VY, expected[1]);
     QCOMPARE(s[1]->VX, expected[2]);
     QCOMPARE(s[1]->VY, expected[3]);
-    QCOMPARE(RandomState, Stepped(seed, 4));
+    QCOMPARE(RandomState, SeedAfter(seed, 4));
 }
 
 void TestNeighbours::workedExampleAttachedStops()
@@ -289,7 +278,7 @@ void TestNeighbours::twoNodesAtTheSamePoint()
     QCOMPARE(s[0]->VY, 1.0);
     QCOMPARE(s[1]->VX, -1.0);
     QCOMPARE(s[1]->VY, -1.0);
-    QCOMPARE(RandomState, Stepped(1, 4));
+    QCOMPARE(RandomState, SeedAfter(1, 4));
 }
 
 void TestNeighbours::threeNeighboursDrawSixTimes_data()
@@ -321,10 +310,10 @@ void TestNeighbours::threeNeighboursDrawSixTimes()
     RandomState = seed;
     if (viaRebuild) {
         s.plate.RebuildGraph();
-        QCOMPARE(RandomState, Stepped(seed, 24));
+        QCOMPARE(RandomState, SeedAfter(seed, 24));
     } else {
         s[0]->NeigborCheck(s.plate.Nodes, 0);
-        QCOMPARE(RandomState, Stepped(seed, 6));
+        QCOMPARE(RandomState, SeedAfter(seed, 6));
     }
     QCOMPARE(neighbours(s[0]), (QList<int>{1, 2, 3}));
     QCOMPARE(s[0]->NearestIndex, 1);
@@ -376,12 +365,12 @@ void TestNeighbours::graphIsSymmetricWithoutSelf()
     // Positions from the program's own random source, with some nodes on
     // one point and some in exact ties, and a few far away from all others.
     RandomState = uint32_t(attach * 1000 + count);
-    std::vector<NodeAt> at;
+    std::vector<TPoint> at;
     for (int i = 0; i < count; ++i) {
         if (i % 17 == 5)
             at.push_back(at[size_t(i - 1)]); // same point as the one before
         else if (i % 23 == 7)
-            at.push_back({at[size_t(i - 1)].x + attach, at[size_t(i - 1)].y}); // exactly attach apart
+            at.push_back({at[size_t(i - 1)].X + attach, at[size_t(i - 1)].Y}); // exactly attach apart
         else
             at.push_back({RandomInt(spread) - spread / 4, RandomInt(spread) - spread / 4});
     }

@@ -3,6 +3,7 @@
 // as the driver moves them, snapshots, and the program's exit statuses.
 #include "../platform/rtl.h"
 #include "replay.h"
+#include "support/scenes.h"
 
 #include "../facsSteer/moveplate.h"
 
@@ -12,8 +13,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -58,6 +62,99 @@ std::string Field(const std::string& dump, const std::string& line, const std::s
     return text.substr(from, text.find(' ', from) - from);
 }
 
+// What one run of the script prints through a face, standard error after
+// standard output; a bad line ends the run as in plate-replay.
+using TScript = std::vector<std::string>;
+
+std::string ThroughWindow(const TScript& script)
+{
+    std::ostringstream out, err;
+    TReplaySession session(out, err);
+    for (size_t i = 0; i < script.size(); ++i)
+        if (!session.RunLine(script[i], int(i + 1)))
+            break;
+    return out.str() + "--- standard error\n" + err.str();
+}
+
+std::string ThroughPlateAlone(const TScript& script)
+{
+    std::ostringstream out, err;
+    TPlateFace face;
+    TScriptRunner runner(face, out, err);
+    for (size_t i = 0; i < script.size(); ++i)
+        if (!runner.RunLine(script[i], int(i + 1)))
+            break;
+    return out.str() + "--- standard error\n" + err.str();
+}
+
+// Where two outputs part: the line (or, in a long line, the bytes just before
+// the difference) and what follows, both ways, cut to a readable length.
+QByteArray FirstDifference(const std::string& window, const std::string& plate)
+{
+    size_t at = 0;
+    while (at < window.size() && at < plate.size() && window[at] == plate[at])
+        ++at;
+    const size_t line = window.rfind('\n', at == 0 ? 0 : at - 1);
+    size_t from = line == std::string::npos || at == 0 ? 0 : line + 1;
+    from = std::max(from, at > 60 ? at - 60 : 0); // a long line from shortly before the difference
+    const auto shown = [from](const std::string& text) {
+        const std::string rest = text.substr(std::min(from, text.size()), 160);
+        return QByteArray(rest.data(), qsizetype(rest.size())).toPercentEncoding(" =,'@#.-");
+    };
+    return "byte " + QByteArray::number(qulonglong(at)) + "\nwindow: " + shown(window) + "\nplate:  " + shown(plate);
+}
+
+// Count-box texts: mostly numbers, sometimes the odd things a user or a file
+// may put there, and now and then a text longer than the box keeps, cut
+// amid multi-byte characters and bad bytes.
+std::string RandomCountText(std::mt19937& random)
+{
+    static const std::vector<std::string> pieces = {
+        "7", "12", "0", "40", " ", "+", "-", "$1A", "0x0C", "abc", "grüß", "٣", "\xFF", "\xC3", "\xE2\x82",
+        "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", std::string("\0", 1), "\t", "\r", "\x7F",
+        "\xF0\x9F\x98\x80", "20000", "99999999999"};
+    const auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
+    if (pick(3) > 0)
+        return std::to_string(pick(41));
+    std::string text;
+    if (pick(6) == 0)
+        text.assign(32760 + pick(10), pick(2) == 0 ? '0' : '1');
+    for (uint32_t k = 1 + pick(3); k > 0; --k)
+        text += pieces[pick(uint32_t(pieces.size()))];
+    if (text.size() > 32000 && pick(2) == 0)
+        text.append(40000 - text.size(), '5');
+    return text;
+}
+
+TScript RandomScript(std::mt19937& random)
+{
+    const auto pick = [&](int32_t lo, int32_t hi) { return lo + int32_t(random() % uint32_t(hi - lo + 1)); };
+    const auto at = [&] { return std::to_string(pick(-40, 810)) + " " + std::to_string(pick(-40, 490)); };
+    TScript script;
+    for (int line = pick(10, 40); line > 0; --line) {
+        switch (pick(0, 15)) {
+        case 0: case 1: script.push_back("text " + RandomCountText(random)); break;
+        case 2: case 3: script.push_back("create"); break;
+        case 4: script.push_back("delete"); break;
+        case 5: script.push_back("pause"); break;
+        case 6: script.push_back("toggle"); break;
+        case 7: script.push_back("move " + at()); break;
+        case 8: {
+            static const char* const buttons[] = {"left", "right", "middle"};
+            script.push_back(std::string("up ") + buttons[pick(0, 2)] + " " + at());
+            break;
+        }
+        case 9: script.push_back("radius " + std::to_string(pick(-5, 210))); break;
+        case 10: script.push_back("attach " + std::to_string(pick(0, 210))); break;
+        case 11: script.push_back("repel " + std::to_string(pick(-2, 55))); break;
+        case 12: case 13: script.push_back(pick(0, 3) == 0 ? std::string("idle") : "idle " + std::to_string(pick(0, 4))); break;
+        default: script.push_back("dump"); break;
+        }
+    }
+    script.push_back("dump");
+    return script;
+}
+
 QProcess* StartProgram(QObject* parent, const QStringList& arguments)
 {
     auto* process = new QProcess(parent);
@@ -89,6 +186,9 @@ private slots:
     void programExitStatus_data();
     void programExitStatus();
     void programReadsStandardInputAndPrintsTheProfile();
+    void plateAlonePrintsWhatTheWindowPrints();
+    void countBoxKeepsWhatTheWindowsBoxKeeps_data();
+    void countBoxKeepsWhatTheWindowsBoxKeeps();
 };
 
 void TestReplay::badLineStopsTheScript_data()
@@ -270,10 +370,7 @@ void TestReplay::attachBarAtItsPositionDrawsNothing()
 
     // A real move draws two numbers for each of the seven nodes.
     QVERIFY(session.RunLine("attach 116", 4));
-    uint32_t expected = seed;
-    for (int i = 0; i < 14; ++i)
-        expected = expected * 134775813u + 1u;
-    QCOMPARE(RandomState, expected);
+    QCOMPARE(RandomState, SeedAfter(seed, 14));
 }
 
 void TestReplay::scrollBarsClampIntoTheirRange()
@@ -444,6 +541,47 @@ void TestReplay::programReadsStandardInputAndPrintsTheProfile()
         "draw_ms=\\d+\\.\\d{3} present_ms=\\d+\\.\\d{3} total_ms=\\d+\\.\\d{3}$"));
     QVERIFY2(profile.match(last).hasMatch(), qPrintable(last));
     QVERIFY(out.endsWith(QLatin1Char('\n')));
+}
+
+void TestReplay::plateAlonePrintsWhatTheWindowPrints()
+{
+    // Random scripts of every word but snapshot, from a fixed seed.
+    std::mt19937 random(20261215u);
+    for (int k = 0; k < 30; ++k) {
+        const TScript script = RandomScript(random);
+        const std::string window = ThroughWindow(script);
+        const std::string plate = ThroughPlateAlone(script);
+        QVERIFY2(window == plate, "script " + QByteArray::number(k) + ", " + FirstDifference(window, plate));
+    }
+}
+
+void TestReplay::countBoxKeepsWhatTheWindowsBoxKeeps_data()
+{
+    QTest::addColumn<std::string>("text");
+    const std::string limit(32766, '1'); // one code unit short of what the box keeps
+
+    QTest::newRow("bytes that are no UTF-8 become replacement characters one by one")
+        << std::string("4\xFF\xFE\xC0\x80\xED\xA0\x80\xF4\x90\x80\x80\xE2\x82");
+    QTest::newRow("a NUL byte stays in the text") << std::string("1\0 2", 4);
+    QTest::newRow("control characters stay in the text") << std::string("1\r2\t3\x01\x7F");
+    QTest::newRow("a text of 40000 characters is cut to the box's length") << std::string(40000, '9');
+    QTest::newRow("40000 zeros and a seven are cut to zero") << std::string(39999, '0') + "7";
+    QTest::newRow("a character of two code units that just fits") << limit.substr(1) + "\xF0\x9F\x98\x80" + "2";
+    QTest::newRow("a character of two code units split by the box's limit") << limit + "\xF0\x9F\x98\x80" + "2";
+    QTest::newRow("bad bytes at the box's limit") << limit + "\xFF\xFF";
+    QTest::newRow("a two-byte character at the box's limit") << limit + "\xC3\xBC\xC3\xBC";
+    QTest::newRow("a byte-order mark inside the text stays") << std::string("4\xEF\xBB\xBF" "5");
+    QTest::newRow("a byte-order mark at the start stays") << std::string("\xEF\xBB\xBF" "5");
+}
+
+void TestReplay::countBoxKeepsWhatTheWindowsBoxKeeps()
+{
+    QFETCH(std::string, text);
+    const TScript script = {"text " + text, "create", "dump"};
+
+    const std::string window = ThroughWindow(script);
+    const std::string plate = ThroughPlateAlone(script);
+    QVERIFY2(window == plate, FirstDifference(window, plate));
 }
 
 QTEST_MAIN(TestReplay)

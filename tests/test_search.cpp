@@ -4,6 +4,7 @@
 #include "agenten/agent.h"
 #include "facsSteer/plate.h"
 #include "platform/rtl.h"
+#include "tests/support/scenes.h"
 
 #include <QtTest>
 
@@ -11,20 +12,17 @@
 
 namespace {
 
-struct NodeAt {
-    int x, y;
-};
-
-// A plate whose nodes stand at the given points, in this order, with their
-// neighbour lists built by the frame's own rebuild.
+// A plate with the given nodes, in this order, with their neighbour lists
+// built by the frame's own rebuild.
 struct Graph {
     TPlate plate;
-    Graph(const std::vector<NodeAt>& at, int attach)
+    explicit Graph(const std::vector<TNodeSpec>& nodes)
     {
-        for (const NodeAt& p : at)
-            plate.AddNode(p.x, p.y, attach, attach); // repel = attach: no push, no draw
+        PlaceNodes(plate, nodes);
         plate.RebuildGraph();
     }
+    // Nodes at the points; repel = attach: no push, no draw.
+    Graph(const std::vector<TPoint>& at, int attach) : Graph(NodesAt(at, attach, attach)) {}
     TBaseShape* operator[](int i) const { return plate.Nodes[i]; }
     void search(int start, int goal)
     {
@@ -80,8 +78,8 @@ void TestSearch::tieBetweenTwoRoutesGoesToTheFirst()
 {
     QFETCH(bool, exchanged);
     // S, P, Q, T with P and Q exchanged in the second row.
-    const NodeAt S{0, 0}, P{10, 5}, Q{10, -5}, T{20, 0};
-    Graph g(exchanged ? std::vector<NodeAt>{S, Q, P, T} : std::vector<NodeAt>{S, P, Q, T}, 15);
+    const TPoint S{0, 0}, P{10, 5}, Q{10, -5}, T{20, 0};
+    Graph g(exchanged ? std::vector<TPoint>{S, Q, P, T} : std::vector<TPoint>{S, P, Q, T}, 15);
     QCOMPARE(g.neighbours(0), (QList<int>{1, 2}));
     QCOMPARE(g.neighbours(1), (QList<int>{0, 2, 3}));
     QCOMPARE(g.neighbours(2), (QList<int>{0, 1, 3}));
@@ -346,10 +344,7 @@ void TestSearch::manyEqualRoutesOnALattice()
     QFETCH(QList<int>, expanded);
     QFETCH(QList<int>, open);
 
-    std::vector<NodeAt> at;
-    for (int i = 0; i < 16; ++i)
-        at.push_back({100 + 10 * (i % 4), 100 + 10 * (i / 4)});
-    Graph g(at, attach);
+    Graph g(Lattice(4, 4, 10, 100, 100, attach, attach));
     g.search(start, goal);
 
     QVERIFY(g.plate.PathFound);

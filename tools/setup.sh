@@ -10,6 +10,7 @@ packages=(
   xvfb xauth xdotool x11-utils python3
   clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils appstream  # the .deb (dpkg-shlibdeps) and its checks
+  libgif-dev  # plate-replay's record: animated GIF
 )
 
 # The browser edition: its compiler, node for its runner and tests, and a

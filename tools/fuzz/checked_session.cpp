@@ -48,7 +48,7 @@ bool TCheckedSession::Run(const std::string& rawLine)
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     const std::vector<std::string> words = Words(line);
-    if (words.empty() || words[0][0] == '#' || words[0] == "snapshot")
+    if (words.empty() || words[0][0] == '#' || words[0] == "snapshot" || words[0] == "record")
         return false;
     const std::string& word = words[0];
     TMovePlate& plate = Plate();

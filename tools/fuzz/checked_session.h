@@ -1,8 +1,9 @@
 // A replay session that checks the plate's invariants as it goes and keeps
 // what a run may cost bounded: at most MaxNodes nodes (a Create Nodes or a
 // middle click that would pass it is left out), at most MaxIdle frames per
-// idle line and MaxFrames in all; snapshots are left out. Script() holds the
-// lines that did run, a script that plate-replay runs the same way.
+// idle line and MaxFrames in all; snapshots and recordings (files, and frames
+// past the limits) are left out. Script() holds the lines that did run, a
+// script that plate-replay runs the same way.
 #pragma once
 
 #include "replay.h"

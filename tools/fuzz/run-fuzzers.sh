@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzzers with clang in build-fuzz/ and runs each for a bounded time:
+# Builds the fuzzers with clang in build-fuzz/ (preset fuzz), runs every seed
+# once, then each fuzzer for a bounded time:
 #   tools/fuzz/run-fuzzers.sh [SCRIPT_SECONDS [STRTOINT_SECONDS]]   (default 60 and 30)
 # A crash or a broken invariant fails the run; the input that did it is left in
 # build-fuzz/fuzz-artifacts/ (crash-*, and plate-fuzz-failure.txt: the script
@@ -10,8 +11,10 @@ script_seconds="${1:-60}"
 strtoint_seconds="${2:-30}"
 . tools/fuzz/sanitizer-env.sh
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLATE_SANITIZE=ON >/dev/null
-cmake --build build-fuzz --parallel "$(nproc)" --target fuzz-strtoint fuzz-plate-script
+nice -n 10 cmake --preset fuzz ${PLATE_WERROR:+-DPLATE_WERROR=$PLATE_WERROR} >/dev/null
+nice -n 10 cmake --build --preset fuzz
+echo "== fuzz seeds, each once"
+ctest --preset fuzz
 
 artifacts="$PWD/build-fuzz/fuzz-artifacts"
 rm -rf "$artifacts" && mkdir -p "$artifacts"

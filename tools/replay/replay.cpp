@@ -2,6 +2,7 @@
 
 #include "../../facsSteer/moveplate.h"
 #include "../../platform/rtl.h"
+#include "gifwriter.h"
 
 #include <QApplication>
 #include <QFile>
@@ -63,7 +64,12 @@ TWindowFace::~TWindowFace()
 
 void TWindowFace::TypeCount(const std::string& text)
 {
-    window_->Edi_NrRed->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    QString typed = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    // Verbatim: a byte-order mark at the start is a character of the text
+    // too, which fromUtf8 would drop.
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        typed.prepend(QChar(0xFEFF));
+    window_->Edi_NrRed->setText(typed);
 }
 
 void TWindowFace::ClickCreate()
@@ -154,6 +160,7 @@ TScriptOptions RunnerOptions(const TReplayOptions& options)
     TScriptOptions o;
     o.Profile = options.Profile;
     o.WritePicture = WritePng;
+    o.WriteAnimation = WriteGif;
     return o;
 }
 

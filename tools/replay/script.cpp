@@ -329,7 +329,9 @@ namespace {
 constexpr size_t CountBoxMaxLength = 32767;
 
 // The text as the count box keeps it: bytes that are no UTF-8 become U+FFFD
-// one by one, and the text is cut after CountBoxMaxLength code units.
+// one by one, and the text is cut after CountBoxMaxLength code units. A cut
+// through a character of two code units keeps its first half alone, which
+// reads back out of the box as '?'.
 std::string AsCountBoxText(const std::string& text)
 {
     static const char Replacement[] = "\xEF\xBF\xBD";
@@ -357,8 +359,10 @@ std::string AsCountBoxText(const std::string& text)
             continue;
         }
         const size_t codeUnits = code >= 0x10000 ? 2 : 1;
-        if (units + codeUnits > CountBoxMaxLength)
+        if (units + codeUnits > CountBoxMaxLength) {
+            kept += '?';
             break;
+        }
         kept.append(text, i, length);
         units += codeUnits;
         i += length;
@@ -464,11 +468,24 @@ void TScriptRunner::Act(const std::string& lineText)
     } else if (word == "dump") {
         ExpectWords(words, 1, 1);
         out_ << DumpPlate(f.Plate(), f.Shown());
+        // A dump that does not arrive must not pass for one that did.
+        if (!out_.flush())
+            throw TBadLine{"cannot write the output"};
     } else if (word == "snapshot") {
         if (words.size() < 2)
             throw TBadLine{"missing file name"};
         ExpectWords(words, 2, 2);
         Snapshot(std::string(words[1]));
+    } else if (word == "record") {
+        if (words.size() < 2)
+            throw TBadLine{"missing file name"};
+        ExpectWords(words, 3, 3);
+        const int32_t count = ParseNumber(words[2]);
+        if (count < 0)
+            throw TBadLine{"negative count"};
+        if (count == 0)
+            throw TBadLine{"no frames to record"};
+        Record(std::string(words[1]), count);
     } else {
         throw TBadLine{"unknown word"};
     }
@@ -489,6 +506,21 @@ void TScriptRunner::Snapshot(const std::string& file)
     options_.WritePicture(plain.data(), TPlate::ImageWidth, TPlate::ImageHeight, file);
 }
 
+void TScriptRunner::Record(const std::string& file, int32_t frames)
+{
+    if (!options_.WriteAnimation)
+        throw TBadLine{"this runner cannot write animations"};
+    std::vector<uint32_t> plain;
+    options_.WriteAnimation(file, TPlate::ImageWidth, TPlate::ImageHeight, frames, [&]() -> const uint32_t* {
+        face_.IdleTurn();
+        if (const TBitmap* picture = face_.Plate().Picture.get())
+            return picture->Bits();
+        // Nothing drawn yet (a paused plate): the image shows the background.
+        plain.assign(size_t(TPlate::ImageWidth) * size_t(TPlate::ImageHeight), 0xFF000000u | face_.ImageBackground());
+        return plain.data();
+    });
+}
+
 int TScriptRunner::Run(std::istream& script)
 {
     std::string line;
@@ -504,6 +536,9 @@ int TScriptRunner::Run(std::istream& script)
     }
     if (options_.Profile)
         out_ << ProfileLine(profile_) << '\n';
-    out_.flush();
+    if (!out_.flush()) {
+        err_ << "cannot write the output\n";
+        return ReplayBadScript;
+    }
     return ReplayOk;
 }
