@@ -43,8 +43,8 @@ stage "browser edition"
 # build-web/ and web/node_modules are there.
 tools/build-web.sh
 (cd web && npm ci --no-audit --no-fund)
-cmake build >/dev/null
-ctest --test-dir build --output-on-failure --timeout 600 -R '^web_'
+cmake --preset release >/dev/null
+ctest --preset release -L web
 
 stage "fuzzers"
 tools/fuzz/run-fuzzers.sh 60 30
