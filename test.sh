@@ -37,6 +37,15 @@ stage "thread sanitizer build and test"
 tools/build.sh tsan
 ctest --preset tsan
 
+stage "browser edition"
+# The page and the node runner, built with emscripten; then the golden scripts
+# through the node runner and the browser test, which CTest picks up once
+# build-web/ and web/node_modules are there.
+tools/build-web.sh
+(cd web && npm ci --no-audit --no-fund)
+cmake --preset release >/dev/null
+ctest --preset release -L web
+
 stage "fuzzers"
 tools/fuzz/run-fuzzers.sh 60 30
 

@@ -142,15 +142,23 @@ static inline void WalkSteps(TPixel* bits, TPixel pixel, int64_t at, int64_t ste
 // The same steps for a line that stays on the canvas, with v computed afresh
 // at every pixel instead of carried from the one before, so that the pixels
 // do not wait on one another: step k lies floor(P_k / den) rows (vStride
-// carries the direction) from the first, P_k = P_0 + k * 2|dv|. The quotient
-// comes from a multiplication by m = ceil(2^64 / den), which is exact while
-// P_k * den < 2^64; den and steps below 2^20 keep it far below.
+// carries the direction) from the first, P_k = P_0 + k * 2|dv|.
+// The quotient comes from a multiplication by m = ceil(2^32 / den) and a
+// shift, one 64-bit multiply a pixel, which WebAssembly has as well (it has
+// no 128-bit one). floor(P m / 2^32) = floor(P / den) while
+// P (m den - 2^32) < 2^32; as P_0 < den, 2|dv| <= den and m den - 2^32 < den,
+// every P_k lies below steps * den and that holds when steps * den^2 <= 2^32,
+// which DividedWalkFits asks. The products then stay below 2^64.
+static inline bool DividedWalkFits(int64_t den, int64_t steps)
+{
+    return den > 0 && den < (int64_t(1) << 16) && uint64_t(den * den) * uint64_t(steps) <= (uint64_t(1) << 32);
+}
+
 template <bool Clip, class TPixel>
 static inline void WalkDivided(TPixel* bits, TPixel pixel, int64_t at, int64_t steps, int64_t uStride,
                                int64_t vStride, int64_t v, int64_t vSize, int64_t rem, int64_t twiceDv, int64_t den)
 {
-    const uint64_t d = uint64_t(den);
-    const uint64_t m = ~uint64_t(0) / d + 1;
+    const uint64_t m = uint64_t(~uint32_t(0) / uint32_t(den)) + 1;
     // Falling lines: floor(N / den) = -floor((den - 1 - N) / den) for the
     // remainders N = rem + k * twiceDv counted from the first pixel.
     const bool up = twiceDv >= 0;
@@ -158,7 +166,7 @@ static inline void WalkDivided(TPixel* bits, TPixel pixel, int64_t at, int64_t s
     const uint64_t step = uint64_t(up ? twiceDv : -twiceDv);
     // Rows counted from the first pixel, where the quotient is 0.
     for (int64_t k = 0; k < steps; ++k, at += uStride, p += step) {
-        const int64_t rows = int64_t((unsigned __int128)p * m >> 64);
+        const int64_t rows = int64_t(p * m >> 32);
         if (!Clip || uint64_t(up ? v + rows : v - rows) < uint64_t(vSize))
             bits[at + rows * vStride] = pixel;
     }
@@ -220,7 +228,7 @@ static void WalkLine(TPixel* bits, int width, int height, int stride, int64_t x0
         const int64_t uStride = xMajor ? 1 : stride, vStride = xMajor ? stride : 1;
         const int64_t at = uFrom * uStride + v * vStride; // v may lie off the canvas; then nothing is written
         const int64_t steps = uTo - uFrom + 1;
-        if (den > 0 && den < (int64_t(1) << 20) && steps < (int64_t(1) << 20)) {
+        if (DividedWalkFits(den, steps)) {
             const int64_t signedStride = dv >= 0 ? vStride : -vStride;
             if (vInside)
                 WalkDivided<false>(bits, pixel, at, steps, uStride, signedStride, v, vSize, rem, 2 * dv, den);

@@ -13,6 +13,13 @@ packages=(
   libgif-dev  # plate-replay's record: animated GIF
 )
 
+# The browser edition: its compiler, node for its runner and tests, and a
+# browser for the tests. A node of another origin brings its own npm, which
+# Debian's npm package cannot join: only what has no command yet is installed.
+packages+=(emscripten chromium)
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <string_view>
@@ -14,6 +15,57 @@ namespace {
 
 // ---- Dump ------------------------------------------------------------------
 
+#ifndef __cpp_lib_to_chars
+// std::to_chars(double) for a standard library that lacks it (the one that
+// the WebAssembly build uses): the fewest significant digits that read back
+// as v, the closest such, then the plain or the exponent form, whichever is
+// shorter, the plain one on a tie. printf rounds correctly, so its P-digit
+// form is the closest of P digits, and round-trips if any does.
+std::string ShortestReal(double v)
+{
+    char buf[40];
+    int digits = 1;
+    for (; digits < 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
+        if (std::strtod(buf, nullptr) == v)
+            break;
+    }
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
+    const std::string text = buf;
+    const size_t e = text.find('e');
+    const bool negative = text[0] == '-';
+    std::string mantissa;
+    for (size_t i = negative ? 1 : 0; i < e; ++i)
+        if (text[i] != '.')
+            mantissa += text[i];
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    const std::string sign = negative ? "-" : "";
+
+    // Exponent form: d[.ddd]e+XX, at least two exponent digits.
+    std::string scientific = sign + mantissa.substr(0, 1);
+    if (mantissa.size() > 1)
+        scientific += "." + mantissa.substr(1);
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    scientific += tail;
+
+    // Plain form: the same digits with the point moved; a whole number shows
+    // all its digits exactly, as to_chars does, not zeros after the shortest.
+    const int count = int(mantissa.size());
+    std::string plain = sign;
+    if (exponent >= count - 1) {
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.0f", v);
+        plain = whole;
+    } else if (exponent >= 0) {
+        plain += mantissa.substr(0, size_t(exponent + 1)) + "." + mantissa.substr(size_t(exponent + 1));
+    } else {
+        plain += "0." + std::string(size_t(-exponent - 1), '0') + mantissa;
+    }
+    return plain.size() <= scientific.size() ? plain : scientific;
+}
+#endif
+
 // Shortest text that reads back as the same double; either zero prints as 0.
 void AppendReal(std::string& s, double v)
 {
@@ -21,9 +73,13 @@ void AppendReal(std::string& s, double v)
         s += '0';
         return;
     }
+#ifdef __cpp_lib_to_chars
     char buf[64];
     const auto result = std::to_chars(buf, buf + sizeof buf, v);
     s.append(buf, result.ptr);
+#else
+    s += ShortestReal(v);
+#endif
 }
 
 void AppendInt(std::string& s, int64_t v)
