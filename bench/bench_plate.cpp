@@ -343,6 +343,20 @@ void PrintRow(const TCase& c, const TResult& r)
     std::fflush(stdout);
 }
 
+const char UsageText[] =
+    "usage: bench-plate [--quick] [--case NODES ATTACH] [--settle FRAMES] [--no-loop]\n"
+    "\n"
+    "Times the frame step on fixed plates and prints a table: frames per second,\n"
+    "the median time of each phase, the plain rebuild and search, input waits and\n"
+    "peak memory. Each case runs in a child process of its own.\n"
+    "\n"
+    "  --quick              four small cases, fewer frames\n"
+    "  --case NODES ATTACH  one case\n"
+    "  --settle FRAMES      frames run before timing (default 200)\n"
+    "  --no-loop            leave out the timing through the message loop\n"
+    "  --help               print this text and exit\n"
+    "  --version            print the version and exit\n";
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -364,8 +378,14 @@ int main(int argc, char** argv)
             settings.SettleFrames = std::atoi(argv[++i]);
         } else if (arg == "--no-loop") {
             settings.Loop = false;
+        } else if (arg == "--help") {
+            std::printf("%s", UsageText);
+            return std::fflush(stdout) == 0 ? 0 : 2;
+        } else if (arg == "--version") {
+            std::printf("bench-plate %s\n", PLATE_VERSION);
+            return std::fflush(stdout) == 0 ? 0 : 2;
         } else {
-            std::fprintf(stderr, "usage: bench-plate [--quick] [--case NODES ATTACH] [--settle FRAMES] [--no-loop]\n");
+            std::fprintf(stderr, "bench-plate: unknown option %s\n%s", arg.c_str(), UsageText);
             return 2;
         }
     }

@@ -28,6 +28,7 @@ endforeach()
 if(TARGET test_replay)
   target_link_libraries(test_replay PRIVATE plate_replay_lib)
   target_compile_definitions(test_replay PRIVATE PLATE_REPLAY_PATH="$<TARGET_FILE:plate-replay>"
+                                                 PLATE_VERSION="${PROJECT_VERSION}"
                                                  PLATE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(test_replay plate-replay)
 endif()
