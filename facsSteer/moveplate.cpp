@@ -89,6 +89,7 @@ QScrollBar* MakeScrollBar(QWidget* parent, int left, int top, TBar which)
 {
     const TBarRange range = TPlate::Range(which);
     auto* bar = new THorzScrollBar(Qt::Horizontal, parent);
+    bar->setFocusPolicy(Qt::StrongFocus); // by Tab and by click, as the desktop's own scroll bars
     bar->setGeometry(left, top, 97, 15);
     bar->setRange(range.Min, range.Max);
     bar->setSingleStep(1);
