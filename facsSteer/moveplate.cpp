@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <utility>
 
@@ -132,8 +133,7 @@ void TMovePlate::CreateComponents()
     setObjectName(QStringLiteral("MovePlate"));
     setWindowTitle(QStringLiteral("A* in Graph"));
     setFont(DesignFont(10));
-    setAutoFillBackground(true);
-    SetColor(clSilver);
+    setAttribute(Qt::WA_OpaquePaintEvent); // paintEvent fills it all
     // Outer size 800 x 623 with a usual frame; nothing is anchored, so a
     // resize moves and stretches nothing.
     resize(792, 584);
@@ -242,16 +242,22 @@ bool TMovePlate::eventFilter(QObject* watched, QEvent* event)
 
 TColor TMovePlate::Color() const
 {
-    return FromQColor(palette().color(QPalette::Window));
+    return color_;
 }
 
 void TMovePlate::SetColor(TColor color)
 {
-    if (Color() == color)
+    if (color_ == color)
         return;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, ToQColor(color));
-    setPalette(p);
+    color_ = color;
+    ImagePaint->SetBackground(color); // the image shows the window's colour until drawn on
+    update();
+}
+
+// Labels and group boxes have no background of their own: they show this.
+void TMovePlate::paintEvent(QPaintEvent* event)
+{
+    QPainter(this).fillRect(event->rect(), ToQColor(color_));
 }
 
 TColor TMovePlate::FontColor(const QLabel* label)

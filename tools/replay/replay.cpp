@@ -177,8 +177,7 @@ TPlateShown TWindowFace::Shown() const
 
 TColor TWindowFace::ImageBackground() const
 {
-    const QColor c = window_->ImagePaint->palette().color(QPalette::Window);
-    return (TColor(c.red()) << 16) | (TColor(c.green()) << 8) | TColor(c.blue());
+    return window_->ImagePaint->Background();
 }
 
 // ---- Session and whole runs ------------------------------------------------------
