@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionGroupBox>
 
 #include <utility>
 
@@ -99,13 +100,42 @@ QScrollBar* MakeScrollBar(QWidget* parent, int left, int top, TBar which)
     return bar;
 }
 
+// A group box whose caption has a colour of its own. The colour goes to the
+// caption's drawing alone: on the box's palette it would reach the controls
+// inside too, and the style draws a scroll bar's arrows in that colour.
+class TCaptionBox : public QGroupBox {
+public:
+    TCaptionBox(const QString& caption, QWidget* parent, TColor color)
+        : QGroupBox(caption, parent), color_(ToQColor(color))
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionGroupBox* option) const override
+    {
+        QGroupBox::initStyleOption(option);
+        option->textColor = color_;
+        // One palette per palette of the box, so the style's caches see the same key each time.
+        if (option->palette.cacheKey() != sourceKey_) {
+            sourceKey_ = option->palette.cacheKey();
+            shown_ = option->palette;
+            shown_.setColor(QPalette::WindowText, color_);
+        }
+        option->palette = shown_;
+    }
+
+private:
+    QColor color_;
+    mutable QPalette shown_;
+    mutable qint64 sourceKey_ = 0;
+};
+
 QGroupBox* MakeGroupBox(QWidget* parent, int left, int top, int width, int height, const char* caption,
                         TColor color)
 {
-    auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
+    auto* box = new TCaptionBox(QString::fromUtf8(caption), parent, color);
     box->setGeometry(left, top, width, height);
     box->setFont(DesignFont(11));
-    SetFontColor(box, color);
     return box;
 }
 

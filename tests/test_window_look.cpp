@@ -1,11 +1,12 @@
 // The window as it is drawn: the background round the plate, black or red,
-// the captions in their colours, and what switching the background costs
-// over a long run.
+// the controls in the desktop's own colours whatever caption colour their
+// group box has, and what switching the background costs over a long run.
 #include "commands_fixture.h"
 
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionSlider>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -35,6 +36,30 @@ qint64 LiveHeap()
 #endif
 }
 
+// The darkest pixel inside the bar's arrow button at the given end, as the
+// bar draws itself: within the button's outline the glyph is the darkest thing.
+int DarkestArrowGray(QScrollBar* bar, QStyle::SubControl arrow)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect button =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar).adjusted(2, 2, -2, -2);
+    const QImage picture = bar->grab().toImage();
+    const qreal scale = picture.devicePixelRatio();
+    int darkest = 255;
+    for (int y = int(button.top() * scale); y <= int(button.bottom() * scale); ++y)
+        for (int x = int(button.left() * scale); x <= int(button.right() * scale); ++x)
+            darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+    return darkest;
+}
+
 } // namespace
 
 class TestWindowLook : public QObject {
@@ -49,6 +74,9 @@ private slots:
     void backgroundAsDrawn();
     void captionsAsDrawn_data();
     void captionsAsDrawn();
+    void scrollBarArrowsAreVisible_data();
+    void scrollBarArrowsAreVisible();
+    void controlsKeepTheDesktopColours();
     void switchingTheBackgroundCostsNoMemory();
 };
 
@@ -106,6 +134,52 @@ void TestWindowLook::captionsAsDrawn()
                         std::abs(qGreen(shown.pixel(x, y)) - int((colour >> 8) & 0xFF)) < 60 &&
                         std::abs(qBlue(shown.pixel(x, y)) - int(colour & 0xFF)) < 60;
     QVERIFY2(matching > 0, qPrintable(component));
+}
+
+void TestWindowLook::scrollBarArrowsAreVisible_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("ScrollBar1 on the window") << "ScrollBar1" << false;
+    QTest::newRow("SB_RepelDistRot in the settings box with its white caption") << "SB_RepelDistRot" << false;
+    QTest::newRow("ScrollBar_DistRot in the settings box with its white caption") << "ScrollBar_DistRot" << false;
+    QTest::newRow("ScrollBar_DistRot while the window is red") << "ScrollBar_DistRot" << true;
+}
+
+// Each arrow glyph stands out from its button: the style draws it in the
+// bar's text colour, which must be the desktop's and not the caption's white.
+void TestWindowLook::scrollBarArrowsAreVisible()
+{
+    QFETCH(QString, bar);
+    QFETCH(bool, paused);
+    auto* target = plate->findChild<QScrollBar*>(bar);
+    QVERIFY(target);
+    if (paused)
+        QTest::mouseClick(plate->ButtonPause, Qt::LeftButton);
+
+    const int reference = DarkestArrowGray(plate->ScrollBar1, QStyle::SC_ScrollBarSubLine);
+    for (const QStyle::SubControl arrow : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+        const int darkest = DarkestArrowGray(target, arrow);
+        QVERIFY2(darkest < 160, qPrintable(QString("darkest arrow pixel %1").arg(darkest)));
+        QCOMPARE(darkest, reference);
+    }
+}
+
+// Buttons, the edit box and the scroll bars draw with the desktop's palette,
+// whatever colour the window or a group box caption has.
+void TestWindowLook::controlsKeepTheDesktopColours()
+{
+    QTest::mouseClick(plate->ButtonPause, Qt::LeftButton);
+    const QList<QWidget*> controls = {plate->ScrollBar1,    plate->Button_Delete,   plate->Button2,
+                                      plate->Button_Create, plate->ButtonPause,     plate->Edi_NrRed,
+                                      plate->SB_RepelDistRot, plate->ScrollBar_DistRot};
+    for (QWidget* control : controls) {
+        const QPalette desktop = QApplication::palette(control);
+        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Button,
+                                               QPalette::ButtonText, QPalette::Base, QPalette::Text})
+            QVERIFY2(control->palette().color(role) == desktop.color(role),
+                     qPrintable(control->objectName() + " role " + QString::number(role)));
+    }
 }
 
 // Each Pause click switches the background; drawn thousands of times, the
