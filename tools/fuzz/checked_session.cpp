@@ -27,7 +27,9 @@ public:
     void TypeCount(const std::string& text) override
     {
         face_.TypeCount(text);
+        s_.Hold(true);
         countText_ = text;
+        s_.Hold(false);
     }
 
     void ClickCreate() override
@@ -36,11 +38,13 @@ public:
         const int32_t before = plate.Nodes.Count();
         // The count as typed; the box may keep less of it, never more.
         int64_t asked = 0;
+        s_.Hold(true);
         try {
             asked = StrToInt(countText_);
         } catch (const EConvertError&) {
             // Runs, and must show the error box.
         }
+        s_.Hold(false);
         if (asked > 0 && before + asked > s_.limits_.MaxNodes)
             throw TOverLimit{};
         const std::string shownBefore = face_.Shown().Count;
@@ -84,9 +88,9 @@ public:
         if (frameRuns) {
             ++s_.frames_;
             s_.nodeFrames_ += std::max<int32_t>(plate.Nodes.Count(), 1);
-            s_.Fail(CheckFrame(plate));
+            s_.CheckFrame();
         }
-        s_.Fail(CheckAction(plate));
+        s_.CheckAction();
     }
 
     void ClickPause() override { face_.ClickPause(); }
@@ -128,6 +132,37 @@ TPlate& TCheckedSession::Plate()
     return face_->Plate();
 }
 
+void TCheckedSession::Hold(bool checking)
+{
+    if (Checking)
+        Checking(checking);
+}
+
+void TCheckedSession::CheckFrame()
+{
+    Hold(true);
+    Fail(::CheckFrame(Plate()));
+    Hold(false);
+}
+
+void TCheckedSession::CheckAction()
+{
+    Hold(true);
+    const TPlate& plate = Plate();
+    // An action that failed part way (out of memory) may leave the count
+    // label behind until the next command writes it.
+    const std::string printed = out_.str();
+    for (size_t at = printed.find("message "); at != std::string::npos; at = printed.find("\nmessage ", at + 1)) {
+        const size_t end = printed.find('\n', at + 1);
+        if (printed.substr(at, end - at).find(Refusal) == std::string::npos)
+            label2Written_ = false;
+    }
+    if (label2Written_ && face_->Shown().Count != std::to_string(plate.Nodes.Count()))
+        Fail("Label2 shows \"" + face_->Shown().Count + "\" with " + std::to_string(plate.Nodes.Count()) + " nodes");
+    Fail(::CheckAction(plate));
+    Hold(false);
+}
+
 void TCheckedSession::Fail(const std::string& what)
 {
     if (failure_.empty() && !what.empty())
@@ -152,18 +187,6 @@ bool TCheckedSession::Run(const std::string& line)
     if (limits_.KeepScript)
         script_.push_back(ran);
 
-    // An action that failed part way (out of memory) may leave the count
-    // label behind until the next command writes it.
-    const std::string printed = out_.str();
-    for (size_t at = printed.find("message "); at != std::string::npos; at = printed.find("\nmessage ", at + 1)) {
-        const size_t end = printed.find('\n', at + 1);
-        if (printed.substr(at, end - at).find(Refusal) == std::string::npos)
-            label2Written_ = false;
-    }
-
-    const TPlate& plate = Plate();
-    if (label2Written_ && face_->Shown().Count != std::to_string(plate.Nodes.Count()))
-        Fail("Label2 shows \"" + face_->Shown().Count + "\" with " + std::to_string(plate.Nodes.Count()) + " nodes");
-    Fail(CheckAction(plate));
+    CheckAction();
     return true;
 }

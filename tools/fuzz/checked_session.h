@@ -12,6 +12,7 @@
 #include "replay.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -45,9 +46,17 @@ public:
     // What the last line printed: dumps and "message" lines.
     std::string Output() const { return out_.str(); }
 
+    // Called with true before the session checks the plate and with false
+    // after: a harness that makes allocations fail holds them meanwhile, so
+    // that only the program's own allocations fail.
+    std::function<void(bool checking)> Checking;
+
 private:
     class TCheckingFace;
     void Fail(const std::string& what);
+    void Hold(bool checking); // tells Checking
+    void CheckFrame();
+    void CheckAction();
 
     TLimits limits_;
     std::ostringstream out_, err_;
