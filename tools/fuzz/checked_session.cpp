@@ -55,7 +55,7 @@ public:
             CheckRefused(before, shownBefore); // the plate alone throws what its box would show
             throw;
         }
-        if (s_.out_.str().find(Refusal, size_t(printed)) != std::string::npos)
+        if (s_.outBuffer_.str().find(Refusal, size_t(printed)) != std::string::npos)
             CheckRefused(before, shownBefore); // the window shows it in its box
         else
             s_.label2Written_ = true;
@@ -80,14 +80,14 @@ public:
     {
         TPlate& plate = face_.Plate();
         if (s_.turnsThisLine_ >= s_.limits_.MaxIdle || s_.frames_ >= s_.limits_.MaxFrames ||
-            s_.nodeFrames_ >= s_.limits_.MaxNodeFrames)
+            s_.frameCost_ >= s_.limits_.MaxFrameCost)
             throw TOverLimit{};
         const bool frameRuns = !plate.Paused;
         face_.IdleTurn();
         ++s_.turnsThisLine_;
         if (frameRuns) {
             ++s_.frames_;
-            s_.nodeFrames_ += std::max<int32_t>(plate.Nodes.Count(), 1);
+            s_.frameCost_ += std::max<int64_t>(int64_t(plate.Nodes.Count()) * plate.Nodes.Count(), 1);
             s_.CheckFrame();
         }
         s_.CheckAction();
@@ -134,8 +134,25 @@ TPlate& TCheckedSession::Plate()
 
 void TCheckedSession::Hold(bool checking)
 {
-    if (Checking)
+    const bool outermost = checking ? holdDepth_++ == 0 : --holdDepth_ == 0;
+    if (outermost && Checking)
         Checking(checking);
+}
+
+TCheckedSession::THeldBuffer::int_type TCheckedSession::THeldBuffer::overflow(int_type c)
+{
+    session_.Hold(true);
+    const int_type result = std::stringbuf::overflow(c);
+    session_.Hold(false);
+    return result;
+}
+
+std::streamsize TCheckedSession::THeldBuffer::xsputn(const char* s, std::streamsize n)
+{
+    session_.Hold(true);
+    const std::streamsize result = std::stringbuf::xsputn(s, n);
+    session_.Hold(false);
+    return result;
 }
 
 void TCheckedSession::CheckFrame()
@@ -151,7 +168,7 @@ void TCheckedSession::CheckAction()
     const TPlate& plate = Plate();
     // An action that failed part way (out of memory) may leave the count
     // label behind until the next command writes it.
-    const std::string printed = out_.str();
+    const std::string printed = outBuffer_.str();
     for (size_t at = printed.find("message "); at != std::string::npos; at = printed.find("\nmessage ", at + 1)) {
         const size_t end = printed.find('\n', at + 1);
         if (printed.substr(at, end - at).find(Refusal) == std::string::npos)
@@ -171,7 +188,8 @@ void TCheckedSession::Fail(const std::string& what)
 
 bool TCheckedSession::Run(const std::string& line)
 {
-    out_.str("");
+    outBuffer_.str("");
+    out_.clear();
     err_.str("");
     turnsThisLine_ = 0;
     std::string ran = line;

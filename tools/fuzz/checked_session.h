@@ -3,8 +3,9 @@
 // plate-replay uses, acting on the window or on the plate alone; the session
 // sits between the runner and that face, and holds it to at most MaxNodes
 // nodes (a Create Nodes or a middle click that would pass it is left out), at
-// most MaxIdle idle turns per idle line, MaxFrames frames and MaxNodeFrames
-// nodes summed over the frames in all (a large plate gets few frames).
+// most MaxIdle idle turns per idle line, MaxFrames frames, and MaxFrameCost
+// in all, a frame on n nodes costing n * n (a dense plate's frame grows so):
+// a large plate gets a few frames.
 // Snapshots are left out. Script() holds the lines that did run, a script that
 // plate-replay runs the same way.
 #pragma once
@@ -25,7 +26,7 @@ public:
         int32_t MaxIdle = 20;
         int64_t MaxFrames = 400;
         bool KeepScript = true; // a long run logs its lines itself and keeps its memory flat
-        int64_t MaxNodeFrames = INT64_MAX;
+        int64_t MaxFrameCost = INT64_MAX;
         bool Window = true; // false: the plate alone, as plate-replay --no-window
     };
 
@@ -44,7 +45,7 @@ public:
     int64_t Frames() const { return frames_; }
     TPlate& Plate();
     // What the last line printed: dumps and "message" lines.
-    std::string Output() const { return out_.str(); }
+    std::string Output() const { return outBuffer_.str(); }
 
     // Called with true before the session checks the plate and with false
     // after: a harness that makes allocations fail holds them meanwhile, so
@@ -58,15 +59,32 @@ private:
     void CheckFrame();
     void CheckAction();
 
+    // The runner's output, kept in memory; it grows with failures held, as
+    // it is the session's and not the program's.
+    class THeldBuffer : public std::stringbuf {
+    public:
+        explicit THeldBuffer(TCheckedSession& session) : session_(session) {}
+
+    protected:
+        int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+    private:
+        TCheckedSession& session_;
+    };
+
     TLimits limits_;
-    std::ostringstream out_, err_;
+    THeldBuffer outBuffer_{*this};
+    std::ostream out_{&outBuffer_};
+    std::ostringstream err_;
     std::unique_ptr<TScriptFace> face_;      // the window, or the plate alone
     std::unique_ptr<TCheckingFace> checks_;  // between the runner and face_
     std::unique_ptr<TScriptRunner> runner_;
     std::vector<std::string> script_;
     std::string failure_;
     int64_t frames_ = 0;
-    int64_t nodeFrames_ = 0;
+    int64_t frameCost_ = 0;
     int32_t turnsThisLine_ = 0;
+    int holdDepth_ = 0;
     bool label2Written_ = false; // the count label has shown the count since a command wrote it
 };

@@ -1,8 +1,9 @@
 // Random plate-replay scripts through the script runner, headless, on the
 // real window or on the plate alone. Bad lines are left out, and a run is held
 // to 1500 nodes (past 1000 the frame step splits its work over both cores),
-// 300 lines, 400 frames and 30000 nodes summed over its frames, so that one
-// input stays fast and a large plate still gets a few frames. After every
+// 300 lines, 400 frames, and frames whose squared node counts sum to 1.5
+// million, so that one input stays fast and a large plate still gets a frame
+// or two. After every
 // frame and every action the plate's invariants must hold.
 //
 // An input that starts with a control byte B (below 0x20, not a tab or a line
@@ -179,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     limits.MaxNodes = 1500;
     limits.MaxIdle = 20;
     limits.MaxFrames = 400;
-    limits.MaxNodeFrames = 30000;
+    limits.MaxFrameCost = 1500000; // 38 frames on 200 nodes, 2 on 1100, 1 on 1500
     limits.Window = !alone;
     TCheckedSession session(limits);
     int64_t held = -1; // the count while the session checks
