@@ -521,12 +521,59 @@ void TScriptRunner::Record(const std::string& file, int32_t frames)
     });
 }
 
+namespace {
+
+// The longest script line, without its line feed. A count text at the edit
+// box's full length, four bytes a character, fits eight times over; a line
+// longer than this is no script.
+constexpr size_t MaxLineBytes = size_t(1) << 20;
+
+enum class TLineRead { Line, End, TooLong };
+
+// Reads the next line into line, without its line feed, and reads no further
+// than MaxLineBytes into a longer one, so no line costs more memory than that.
+TLineRead ReadLine(std::istream& in, std::string& line)
+{
+    line.clear();
+    const std::istream::sentry ready(in, true);
+    if (!ready)
+        return TLineRead::End;
+    std::streambuf& buffer = *in.rdbuf();
+    bool any = false;
+    try {
+        for (;;) {
+            const int c = buffer.sbumpc();
+            if (c == std::char_traits<char>::eof()) {
+                in.setstate(std::ios::eofbit);
+                return any ? TLineRead::Line : TLineRead::End;
+            }
+            if (c == '\n')
+                return TLineRead::Line;
+            if (line.size() == MaxLineBytes)
+                return TLineRead::TooLong;
+            line.push_back(char(c));
+            any = true;
+        }
+    } catch (...) {
+        in.setstate(std::ios::badbit);
+        return TLineRead::End;
+    }
+}
+
+} // namespace
+
 int TScriptRunner::Run(std::istream& script)
 {
     std::string line;
     int lineNumber = 0;
-    while (std::getline(script, line)) {
+    for (TLineRead read; (read = ReadLine(script, line)) != TLineRead::End;) {
         ++lineNumber;
+        if (read == TLineRead::TooLong) {
+            out_.flush();
+            err_ << "line " << lineNumber << ": line longer than " << MaxLineBytes
+                 << " bytes: " << line.substr(0, 60) << "...\n";
+            return ReplayBadScript;
+        }
         if (!RunLine(line, lineNumber))
             return ReplayBadScript;
     }
