@@ -1,27 +1,57 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build and its tests, then
-# the same tests under AddressSanitizer, UndefinedBehaviorSanitizer and
-# LeakSanitizer, then the fuzzers for a bounded time and a short soak run.
+# the same tests with clang under AddressSanitizer, UndefinedBehaviorSanitizer
+# and LeakSanitizer, the plates that use the second thread under
+# ThreadSanitizer, the fuzzers for a bounded time and a short soak run. Each
+# tree comes from its preset in CMakePresets.json; warnings are fatal here.
 set -euo pipefail
 cd "$(dirname "$0")"
-stage() { echo; echo "== $1 ($(date -u +%H:%M:%S))"; }
+export PLATE_WERROR=ON
 
+times=()
+stage_name=""
+stage_start=$SECONDS
+end_stage() {
+    [ -n "$stage_name" ] && times+=("$(printf '  %-36s %5d s' "$stage_name" $((SECONDS - stage_start)))")
+    return 0
+}
+stage() {
+    end_stage
+    stage_name="$1"
+    stage_start=$SECONDS
+    echo; echo "== $1 ($(date -u +%H:%M:%S))"
+}
+
+stage "set-up"
 tools/setup.sh
-stage "build and test"
-tools/build.sh
-ctest --test-dir build --output-on-failure --timeout 600
 
-stage "sanitizer build and test"
-(
-    . tools/fuzz/sanitizer-env.sh
-    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLATE_SANITIZE=ON >/dev/null
-    cmake --build build-asan --parallel "$(nproc)"
-    ctest --test-dir build-asan --output-on-failure --timeout 900
-)
+stage "build and test"
+tools/build.sh release
+ctest --preset release
+
+stage "sanitizer build and test (clang)"
+tools/build.sh asan
+ctest --preset asan
+
+stage "thread sanitizer build and test"
+tools/build.sh tsan
+ctest --preset tsan
+
+stage "browser edition"
+# The page and the node runner, built with emscripten; then the golden scripts
+# through the node runner and the browser test, which CTest picks up once
+# build-web/ and web/node_modules are there.
+tools/build-web.sh
+(cd web && npm ci --no-audit --no-fund)
+cmake --preset release >/dev/null
+ctest --preset release -L web
 
 stage "fuzzers"
 tools/fuzz/run-fuzzers.sh 60 30
 
 stage "short soak"
 tools/fuzz/soak.sh --frames 2000 --max-nodes 300
-stage "done"
+
+end_stage
+echo; echo "== done ($(date -u +%H:%M:%S)), $((SECONDS / 60)) min $((SECONDS % 60)) s"
+printf '%s\n' "${times[@]}"

@@ -26,6 +26,7 @@
 #include "../facsSteer/moveplate.h"
 #include "../platform/rtl.h"
 #include "../tests/support/literal_search.h"
+#include "../tests/support/scenes.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -98,16 +99,6 @@ QApplication& EnsureApplication()
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     return *app;
-}
-
-// The frame phases that change the plate, without drawing.
-void StateFrame(TPlate& plate)
-{
-    plate.RebuildGraph();
-    plate.MoveNodes();
-    plate.PathFound = false;
-    if (plate.Nodes.Count() > 1)
-        plate.FindPath();
 }
 
 void CountEdges(const TPlate& plate, TResult& r)
@@ -201,12 +192,8 @@ TResult RunCase(const TCase& c, const TSettings& s)
     TResult r;
     TMovePlate plate;
     Application.OnError = [](const std::string& text) { std::fprintf(stderr, "message %s\n", text.c_str()); };
-    plate.ScrollBar_DistRot->setValue(c.Attach);
-    plate.Edi_NrRed->setText(QString::number(c.Nodes));
-    plate.Button_CreateClick(plate.Button_Create);
-
-    for (int i = 0; i < s.SettleFrames; ++i)
-        StateFrame(plate);
+    CreateRandomNodes(plate, c.Nodes, c.Attach); // the plate the window's bar, box and button make
+    RunStateFrames(plate, s.SettleFrames);
 
     // Whole frames, as the idle notification runs them. Each phase reports
     // its median over the frames: the machine is shared, and a median shrugs
@@ -386,6 +373,22 @@ void PrintRow(const TCase& c, const TResult& r)
     std::fflush(stdout);
 }
 
+const char UsageText[] =
+    "usage: bench-plate [--quick] [--case NODES ATTACH] [--settle FRAMES] [--no-loop] [--no-plain]\n"
+    "\n"
+    "Times the frame step on fixed plates and prints a table: frames per second,\n"
+    "the median time of each phase, the plain rebuild and search, input waits and\n"
+    "peak memory, and the floor of the list writes. Each case runs in a child\n"
+    "process of its own.\n"
+    "\n"
+    "  --quick              four small cases, fewer frames\n"
+    "  --case NODES ATTACH  one case\n"
+    "  --settle FRAMES      frames run before timing (default 200)\n"
+    "  --no-loop            leave out the timing through the message loop\n"
+    "  --no-plain           leave out the plain rebuild and search\n"
+    "  --help               print this text and exit\n"
+    "  --version            print the version and exit\n";
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -409,8 +412,14 @@ int main(int argc, char** argv)
             settings.Loop = false;
         } else if (arg == "--no-plain") {
             settings.Plain = false;
+        } else if (arg == "--help") {
+            std::printf("%s", UsageText);
+            return std::fflush(stdout) == 0 ? 0 : 2;
+        } else if (arg == "--version") {
+            std::printf("bench-plate %s\n", PLATE_VERSION);
+            return std::fflush(stdout) == 0 ? 0 : 2;
         } else {
-            std::fprintf(stderr, "usage: bench-plate [--quick] [--case NODES ATTACH] [--settle FRAMES] [--no-loop] [--no-plain]\n");
+            std::fprintf(stderr, "bench-plate: unknown option %s\n%s", arg.c_str(), UsageText);
             return 2;
         }
     }

@@ -115,13 +115,24 @@ void TPlate::CreateNodes(const std::string& countText)
     if (n > 0 && int64_t(Nodes.Count()) + n > MaxNodes)
         throw std::runtime_error("'" + countText + "' ist zu groß: höchstens " + IntToStr(MaxNodes) + " Knoten.");
 
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t y = RandomInt(ImageHeight); // height first: four draws per node, y x VX VY
-        const int32_t x = RandomInt(ImageWidth);
-        AddNodeAt(x, y);
+    // All or nothing: a node that cannot be made (out of memory) takes the
+    // ones made before it and their draws back with it.
+    TCanvas& picture = PictureCanvas();
+    const int32_t before = Nodes.Count();
+    const uint32_t seed = RandomState;
+    try {
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t y = RandomInt(ImageHeight); // height first: four draws per node, y x VX VY
+            const int32_t x = RandomInt(ImageWidth);
+            AddNodeAt(x, y);
+        }
+    } catch (...) {
+        DropLastNodes(Nodes.Count() - before);
+        RandomState = seed;
+        throw;
     }
     // The picture shows the kinds as they were; the next frame shows the new ends.
-    DrawNodes(PictureCanvas());
+    DrawNodes(picture);
     ShowNodeCount();
     if (Nodes.Count() > 0) {
         StartNode = Nodes.First();

@@ -5,6 +5,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionGroupBox>
 
 #include <utility>
 
@@ -89,6 +91,7 @@ QScrollBar* MakeScrollBar(QWidget* parent, int left, int top, TBar which)
 {
     const TBarRange range = TPlate::Range(which);
     auto* bar = new THorzScrollBar(Qt::Horizontal, parent);
+    bar->setFocusPolicy(Qt::StrongFocus); // by Tab and by click, as the desktop's own scroll bars
     bar->setGeometry(left, top, 97, 15);
     bar->setRange(range.Min, range.Max);
     bar->setSingleStep(1);
@@ -97,13 +100,42 @@ QScrollBar* MakeScrollBar(QWidget* parent, int left, int top, TBar which)
     return bar;
 }
 
+// A group box whose caption has a colour of its own. The colour goes to the
+// caption's drawing alone: on the box's palette it would reach the controls
+// inside too, and the style draws a scroll bar's arrows in that colour.
+class TCaptionBox : public QGroupBox {
+public:
+    TCaptionBox(const QString& caption, QWidget* parent, TColor color)
+        : QGroupBox(caption, parent), color_(ToQColor(color))
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionGroupBox* option) const override
+    {
+        QGroupBox::initStyleOption(option);
+        option->textColor = color_;
+        // One palette per palette of the box, so the style's caches see the same key each time.
+        if (option->palette.cacheKey() != sourceKey_) {
+            sourceKey_ = option->palette.cacheKey();
+            shown_ = option->palette;
+            shown_.setColor(QPalette::WindowText, color_);
+        }
+        option->palette = shown_;
+    }
+
+private:
+    QColor color_;
+    mutable QPalette shown_;
+    mutable qint64 sourceKey_ = 0;
+};
+
 QGroupBox* MakeGroupBox(QWidget* parent, int left, int top, int width, int height, const char* caption,
                         TColor color)
 {
-    auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
+    auto* box = new TCaptionBox(QString::fromUtf8(caption), parent, color);
     box->setGeometry(left, top, width, height);
     box->setFont(DesignFont(11));
-    SetFontColor(box, color);
     return box;
 }
 
@@ -131,8 +163,7 @@ void TMovePlate::CreateComponents()
     setObjectName(QStringLiteral("MovePlate"));
     setWindowTitle(QStringLiteral("A* in Graph"));
     setFont(DesignFont(10));
-    setAutoFillBackground(true);
-    SetColor(clSilver);
+    setAttribute(Qt::WA_OpaquePaintEvent); // paintEvent fills it all
     // Outer size 800 x 623 with a usual frame; nothing is anchored, so a
     // resize moves and stretches nothing.
     resize(792, 584);
@@ -241,16 +272,22 @@ bool TMovePlate::eventFilter(QObject* watched, QEvent* event)
 
 TColor TMovePlate::Color() const
 {
-    return FromQColor(palette().color(QPalette::Window));
+    return color_;
 }
 
 void TMovePlate::SetColor(TColor color)
 {
-    if (Color() == color)
+    if (color_ == color)
         return;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, ToQColor(color));
-    setPalette(p);
+    color_ = color;
+    ImagePaint->SetBackground(color); // the image shows the window's colour until drawn on
+    update();
+}
+
+// Labels and group boxes have no background of their own: they show this.
+void TMovePlate::paintEvent(QPaintEvent* event)
+{
+    QPainter(this).fillRect(event->rect(), ToQColor(color_));
 }
 
 TColor TMovePlate::FontColor(const QLabel* label)

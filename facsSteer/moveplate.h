@@ -76,10 +76,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void CreateComponents();
     void BindEvents();
     // Brings captions, colours and the image up to what the plate reports.
     void ShowPlate();
+
+    // Painted by the window itself rather than set on its palette: a palette
+    // change reaches every control, and each new palette gives the style's
+    // caches new keys, so a long run of Pause clicks would fill them for good.
+    TColor color_ = clSilver; // as designed; FormCreate makes it black
 };

@@ -4,6 +4,7 @@
 #include "../platform/rtl.h"
 
 #include <algorithm>
+#include <memory>
 
 static int32_t Clamp32(int64_t v)
 {
@@ -264,7 +265,7 @@ void TPlate::DrawPath()
 
 void TPlate::AddNode(int32_t x, int32_t y, int32_t attachDist, int32_t repelDist)
 {
-    auto* node = new TAgent;
+    auto node = std::make_unique<TAgent>();
     node->SetX(x);
     node->SetY(y);
     node->SetVX(RandomInt(3) - 1);
@@ -273,7 +274,10 @@ void TPlate::AddNode(int32_t x, int32_t y, int32_t attachDist, int32_t repelDist
     node->SetKind(nkNormal);
     node->SetAttachDist(attachDist);
     node->SetRepelDist(repelDist);
-    Nodes.Add(node);
+    // The list owns the node once it holds it; a list that cannot grow
+    // leaves the node to the unique_ptr, not to nobody.
+    Nodes.Add(node.get());
+    node.release();
 }
 
 void TPlate::DropLastNodes(int32_t count)

@@ -142,15 +142,23 @@ static inline void WalkSteps(TPixel* bits, TPixel pixel, int64_t at, int64_t ste
 // The same steps for a line that stays on the canvas, with v computed afresh
 // at every pixel instead of carried from the one before, so that the pixels
 // do not wait on one another: step k lies floor(P_k / den) rows (vStride
-// carries the direction) from the first, P_k = P_0 + k * 2|dv|. The quotient
-// comes from a multiplication by m = ceil(2^64 / den), which is exact while
-// P_k * den < 2^64; den and steps below 2^20 keep it far below.
+// carries the direction) from the first, P_k = P_0 + k * 2|dv|.
+// The quotient comes from a multiplication by m = ceil(2^32 / den) and a
+// shift, one 64-bit multiply a pixel, which WebAssembly has as well (it has
+// no 128-bit one). floor(P m / 2^32) = floor(P / den) while
+// P (m den - 2^32) < 2^32; as P_0 < den, 2|dv| <= den and m den - 2^32 < den,
+// every P_k lies below steps * den and that holds when steps * den^2 <= 2^32,
+// which DividedWalkFits asks. The products then stay below 2^64.
+static inline bool DividedWalkFits(int64_t den, int64_t steps)
+{
+    return den > 0 && den < (int64_t(1) << 16) && uint64_t(den * den) * uint64_t(steps) <= (uint64_t(1) << 32);
+}
+
 template <bool Clip, class TPixel>
 static inline void WalkDivided(TPixel* bits, TPixel pixel, int64_t at, int64_t steps, int64_t uStride,
                                int64_t vStride, int64_t v, int64_t vSize, int64_t rem, int64_t twiceDv, int64_t den)
 {
-    const uint64_t d = uint64_t(den);
-    const uint64_t m = ~uint64_t(0) / d + 1;
+    const uint64_t m = uint64_t(~uint32_t(0) / uint32_t(den)) + 1;
     // Falling lines: floor(N / den) = -floor((den - 1 - N) / den) for the
     // remainders N = rem + k * twiceDv counted from the first pixel.
     const bool up = twiceDv >= 0;
@@ -158,99 +166,127 @@ static inline void WalkDivided(TPixel* bits, TPixel pixel, int64_t at, int64_t s
     const uint64_t step = uint64_t(up ? twiceDv : -twiceDv);
     // Rows counted from the first pixel, where the quotient is 0.
     for (int64_t k = 0; k < steps; ++k, at += uStride, p += step) {
-        const int64_t rows = int64_t((unsigned __int128)p * m >> 64);
+        const int64_t rows = int64_t(p * m >> 32);
         if (!Clip || uint64_t(up ? v + rows : v - rows) < uint64_t(vSize))
             bits[at + rows * vStride] = pixel;
     }
 }
 
-// The pixels are of any type: the canvas's own, or the one byte per pixel of
-// a TLineMask, which must cover exactly the same ones.
-template <class TPixel>
-static void WalkLine(TPixel* bits, int width, int height, int stride, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
-                     int thickness, TPixel pixel)
+// A line in the walker's terms: u the major axis, v the minor one, the ends
+// in a canonical order (so a line and its reverse cover the same pixels).
+struct TLineAxes {
+    bool XMajor;
+    int64_t U0, V0, U1, V1;
+    int64_t USize, VSize; // the canvas along each axis
+    int64_t Du, Dv;       // Du >= 0
+};
+
+static TLineAxes LineAxes(int width, int height, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
 {
-    const bool xMajor = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
-    // Work in (u, v): u the major axis, v the minor one.
-    int64_t u0 = xMajor ? x0 : y0, v0 = xMajor ? y0 : x0;
-    int64_t u1 = xMajor ? x1 : y1, v1 = xMajor ? y1 : x1;
-    if (u0 > u1 || (u0 == u1 && v0 > v1)) {
-        std::swap(u0, u1);
-        std::swap(v0, v1);
+    TLineAxes a;
+    a.XMajor = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
+    a.U0 = a.XMajor ? x0 : y0;
+    a.V0 = a.XMajor ? y0 : x0;
+    a.U1 = a.XMajor ? x1 : y1;
+    a.V1 = a.XMajor ? y1 : x1;
+    if (a.U0 > a.U1 || (a.U0 == a.U1 && a.V0 > a.V1)) {
+        std::swap(a.U0, a.U1);
+        std::swap(a.V0, a.V1);
     }
-    const int64_t uSize = xMajor ? width : height;
-    const int64_t vSize = xMajor ? height : width;
-    const int64_t du = u1 - u0, dv = v1 - v0;
+    a.USize = a.XMajor ? width : height;
+    a.VSize = a.XMajor ? height : width;
+    a.Du = a.U1 - a.U0;
+    a.Dv = a.V1 - a.V0;
+    return a;
+}
 
-    // The u range that lies on the canvas along the major axis, and, from the
-    // line's slope, the u range whose v can lie within -thickness .. vSize.
-    // A line whose ends both lie on the canvas needs no more than the first.
-    int64_t uFrom = std::max<int64_t>(u0, 0), uTo = std::min<int64_t>(u1, uSize - 1);
-    const bool vInside = std::min(v0, v1) >= 0 && std::max(v0, v1) + thickness <= vSize;
-    if (!vInside && dv != 0 && du != 0) {
-        const double slope = double(du) / double(dv);
-        double ua = double(u0) + (double(-thickness) - 1.0 - double(v0)) * slope;
-        double ub = double(u0) + (double(vSize) + 1.0 - double(v0)) * slope;
-        if (ua > ub)
-            std::swap(ua, ub);
-        uFrom = std::max<int64_t>(uFrom, int64_t(std::max(std::floor(ua) - 1.0, -9.0e18)));
-        uTo = std::min<int64_t>(uTo, int64_t(std::min(std::ceil(ub) + 1.0, 9.0e18)));
-    }
-    if (uFrom > uTo)
+// The u range that lies on the canvas along the major axis, narrowed, from
+// the line's slope, to the u whose v can lie within -thickness .. VSize. A
+// line whose v stays on the canvas (vInside) needs no more than the first.
+// Empty when from > to.
+static void ClipMajor(const TLineAxes& a, int thickness, bool vInside, int64_t& from, int64_t& to)
+{
+    from = std::max<int64_t>(a.U0, 0);
+    to = std::min<int64_t>(a.U1, a.USize - 1);
+    if (vInside || a.Dv == 0 || a.Du == 0)
         return;
+    const double slope = double(a.Du) / double(a.Dv);
+    double ua = double(a.U0) + (double(-thickness) - 1.0 - double(a.V0)) * slope;
+    double ub = double(a.U0) + (double(a.VSize) + 1.0 - double(a.V0)) * slope;
+    if (ua > ub)
+        std::swap(ua, ub);
+    from = std::max<int64_t>(from, int64_t(std::max(std::floor(ua) - 1.0, -9.0e18)));
+    to = std::min<int64_t>(to, int64_t(std::min(std::ceil(ub) + 1.0, 9.0e18)));
+}
 
-    // v(u) = v0 + floor((2 (u - u0) dv + du) / (2 du)); keep quotient and
-    // remainder of that fraction as u steps. From u0 itself that is v0, du.
-    int64_t v = v0;
-    int64_t rem = du;
-    const int64_t den = 2 * du;
-    if (du > 0 && uFrom != u0) {
-        const __int128 num = (__int128)2 * (uFrom - u0) * dv + du;
-        __int128 q = num / den, r = num % den;
-        if (r < 0) {
-            r += den;
-            q -= 1;
-        }
-        v = v0 + int64_t(q);
-        rem = int64_t(r);
-    }
-    if (thickness == 1) {
-        // The common pen, walked by offset: the same v(u), with the steps of v
-        // taken without a branch, which the processor could not foresee.
-        const int64_t uStride = xMajor ? 1 : stride, vStride = xMajor ? stride : 1;
-        const int64_t at = uFrom * uStride + v * vStride; // v may lie off the canvas; then nothing is written
-        const int64_t steps = uTo - uFrom + 1;
-        if (den > 0 && den < (int64_t(1) << 20) && steps < (int64_t(1) << 20)) {
-            const int64_t signedStride = dv >= 0 ? vStride : -vStride;
-            if (vInside)
-                WalkDivided<false>(bits, pixel, at, steps, uStride, signedStride, v, vSize, rem, 2 * dv, den);
-            else
-                WalkDivided<true>(bits, pixel, at, steps, uStride, signedStride, v, vSize, rem, 2 * dv, den);
-        } else if (vInside) {
-            if (dv >= 0)
-                WalkSteps<false, true>(bits, pixel, at, steps, uStride, vStride, v, rem, 2 * dv, den, vSize);
-            else
-                WalkSteps<false, false>(bits, pixel, at, steps, uStride, vStride, v, rem, 2 * dv, den, vSize);
-        } else {
-            if (dv >= 0)
-                WalkSteps<true, true>(bits, pixel, at, steps, uStride, vStride, v, rem, 2 * dv, den, vSize);
-            else
-                WalkSteps<true, false>(bits, pixel, at, steps, uStride, vStride, v, rem, 2 * dv, den, vSize);
-        }
+// v(u) = V0 + floor((2 (u - U0) Dv + Du) / (2 Du)): its value at u = from and
+// the remainder of that fraction, which the walk carries as u steps. From U0
+// itself that is V0 and Du.
+static void StartAt(const TLineAxes& a, int64_t from, int64_t& v, int64_t& rem)
+{
+    v = a.V0;
+    rem = a.Du;
+    if (a.Du == 0 || from == a.U0)
         return;
+    const int64_t den = 2 * a.Du;
+    const __int128 num = (__int128)2 * (from - a.U0) * a.Dv + a.Du;
+    __int128 q = num / den, r = num % den;
+    if (r < 0) {
+        r += den;
+        q -= 1;
     }
-    for (int64_t u = uFrom; u <= uTo; ++u) {
+    v = a.V0 + int64_t(q);
+    rem = int64_t(r);
+}
+
+// The common pen of one pixel, walked by offset: v(u) with the steps of v
+// taken without a branch, which the processor could not foresee, or computed
+// afresh at each pixel where that is exact.
+template <class TPixel>
+static void WalkThin(TPixel* bits, int stride, const TLineAxes& a, bool vInside, int64_t from, int64_t to, int64_t v,
+                     int64_t rem, TPixel pixel)
+{
+    const int64_t den = 2 * a.Du;
+    const int64_t uStride = a.XMajor ? 1 : stride, vStride = a.XMajor ? stride : 1;
+    const int64_t at = from * uStride + v * vStride; // v may lie off the canvas; then nothing is written
+    const int64_t steps = to - from + 1;
+    if (DividedWalkFits(den, steps)) {
+        const int64_t signedStride = a.Dv >= 0 ? vStride : -vStride;
+        if (vInside)
+            WalkDivided<false>(bits, pixel, at, steps, uStride, signedStride, v, a.VSize, rem, 2 * a.Dv, den);
+        else
+            WalkDivided<true>(bits, pixel, at, steps, uStride, signedStride, v, a.VSize, rem, 2 * a.Dv, den);
+    } else if (vInside) {
+        if (a.Dv >= 0)
+            WalkSteps<false, true>(bits, pixel, at, steps, uStride, vStride, v, rem, 2 * a.Dv, den, a.VSize);
+        else
+            WalkSteps<false, false>(bits, pixel, at, steps, uStride, vStride, v, rem, 2 * a.Dv, den, a.VSize);
+    } else {
+        if (a.Dv >= 0)
+            WalkSteps<true, true>(bits, pixel, at, steps, uStride, vStride, v, rem, 2 * a.Dv, den, a.VSize);
+        else
+            WalkSteps<true, false>(bits, pixel, at, steps, uStride, vStride, v, rem, 2 * a.Dv, den, a.VSize);
+    }
+}
+
+// A thicker pen: thickness pixels along v from v(u) on, each clipped.
+template <class TPixel>
+static void WalkThick(TPixel* bits, int stride, const TLineAxes& a, int thickness, int64_t from, int64_t to,
+                      int64_t v, int64_t rem, TPixel pixel)
+{
+    const int64_t den = 2 * a.Du;
+    for (int64_t u = from; u <= to; ++u) {
         for (int k = 0; k < thickness; ++k) {
             const int64_t vv = v + k;
-            if (vv < 0 || vv >= vSize)
+            if (vv < 0 || vv >= a.VSize)
                 continue;
-            if (xMajor)
+            if (a.XMajor)
                 bits[vv * stride + u] = pixel;
             else
                 bits[u * stride + vv] = pixel;
         }
-        if (du > 0) {
-            rem += 2 * dv;
+        if (a.Du > 0) {
+            rem += 2 * a.Dv;
             if (rem >= den) {
                 rem -= den;
                 ++v;
@@ -260,6 +296,26 @@ static void WalkLine(TPixel* bits, int width, int height, int stride, int64_t x0
             }
         }
     }
+}
+
+// The pixels are of any type: the canvas's own, or the one byte per pixel of
+// a TLineMask, which must cover exactly the same ones.
+template <class TPixel>
+static void WalkLine(TPixel* bits, int width, int height, int stride, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                     int thickness, TPixel pixel)
+{
+    const TLineAxes a = LineAxes(width, height, x0, y0, x1, y1);
+    const bool vInside = std::min(a.V0, a.V1) >= 0 && std::max(a.V0, a.V1) + thickness <= a.VSize;
+    int64_t from, to;
+    ClipMajor(a, thickness, vInside, from, to);
+    if (from > to)
+        return;
+    int64_t v, rem;
+    StartAt(a, from, v, rem);
+    if (thickness == 1)
+        WalkThin(bits, stride, a, vInside, from, to, v, rem, pixel);
+    else
+        WalkThick(bits, stride, a, thickness, from, to, v, rem, pixel);
 }
 
 void TCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int thickness, TColor color)

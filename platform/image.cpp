@@ -19,11 +19,20 @@ void TImage::Show(const TBitmap* picture)
     update();
 }
 
+void TImage::SetBackground(TColor color)
+{
+    if (background_ == color)
+        return;
+    background_ = color;
+    if (!picture_)
+        update();
+}
+
 void TImage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     if (!picture_) {
-        painter.fillRect(rect(), palette().window());
+        painter.fillRect(rect(), QColor::fromRgb(QRgb(background_)));
         return;
     }
     const QImage view(reinterpret_cast<const uchar*>(picture_->Bits()), picture_->Width(), picture_->Height(),

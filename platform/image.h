@@ -18,6 +18,10 @@ public:
     void Show(const TBitmap* picture);
     const TBitmap* Picture() const { return picture_; }
 
+    // The colour shown while there is no picture; the window gives it its own.
+    void SetBackground(TColor color);
+    TColor Background() const { return background_; }
+
     std::function<void(QObject* Sender, TShiftState Shift, int X, int Y)> OnMouseMove;
     std::function<void(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)> OnMouseUp;
 
@@ -28,4 +32,5 @@ protected:
 
 private:
     const TBitmap* picture_ = nullptr;
+    TColor background_ = clBlack;
 };

@@ -21,12 +21,14 @@ foreach(script ${golden_scripts})
       -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/golden/${name}.out
       -DACTUAL=${CMAKE_CURRENT_BINARY_DIR}/golden_nowindow_${name}.actual
       -P ${CMAKE_CURRENT_SOURCE_DIR}/golden/compare.cmake)
+  set_tests_properties(golden_${name} golden_nowindow_${name} PROPERTIES LABELS golden ENVIRONMENT "${plate_test_environment}")
 endforeach()
 
 # The parser tests drive the replay library itself and start the program.
 if(TARGET test_replay)
   target_link_libraries(test_replay PRIVATE plate_replay_lib)
   target_compile_definitions(test_replay PRIVATE PLATE_REPLAY_PATH="$<TARGET_FILE:plate-replay>"
+                                                 PLATE_VERSION="${PROJECT_VERSION}"
                                                  PLATE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(test_replay plate-replay)
 endif()

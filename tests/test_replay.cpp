@@ -186,6 +186,10 @@ private slots:
     void programExitStatus_data();
     void programExitStatus();
     void programReadsStandardInputAndPrintsTheProfile();
+    void programAnswersHelpAndVersion_data();
+    void programAnswersHelpAndVersion();
+    void outputThatCannotBeWrittenFailsTheRun_data();
+    void outputThatCannotBeWrittenFailsTheRun();
     void plateAlonePrintsWhatTheWindowPrints();
     void countBoxKeepsWhatTheWindowsBoxKeeps_data();
     void countBoxKeepsWhatTheWindowsBoxKeeps();
@@ -524,6 +528,59 @@ void TestReplay::programExitStatus()
         QVERIFY(process->readAllStandardOutput().isEmpty());
 }
 
+void TestReplay::programAnswersHelpAndVersion_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("--help prints the usage")
+        << QStringLiteral("--help") << QStringLiteral("usage: plate-replay [--profile] [--no-window] [SCRIPT]");
+    QTest::newRow("--version prints the project's version")
+        << QStringLiteral("--version") << QStringLiteral("plate-replay " PLATE_VERSION);
+}
+
+void TestReplay::programAnswersHelpAndVersion()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, firstLine);
+    // Even after a script name: the answer comes first and nothing runs.
+    QProcess* process = StartProgram(this, {option, QStringLiteral("/nonexistent/x.script")});
+    QVERIFY(process->waitForFinished(30000));
+    QCOMPARE(process->exitCode(), 0);
+    const QString out = QString::fromUtf8(process->readAllStandardOutput());
+    QCOMPARE(out.section(QLatin1Char('\n'), 0, 0), firstLine);
+    QVERIFY(!process->readAllStandardError().contains("plate-replay:"));
+}
+
+void TestReplay::outputThatCannotBeWrittenFailsTheRun_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("script");
+    QTest::newRow("a dump to a full disk, through the window") << QStringList{} << QByteArray("create\ndump\n");
+    QTest::newRow("a dump to a full disk, on the plate alone")
+        << QStringList{QStringLiteral("--no-window")} << QByteArray("create\ndump\n");
+    QTest::newRow("a profile line to a full disk")
+        << QStringList{QStringLiteral("--no-window"), QStringLiteral("--profile")} << QByteArray("create\nidle 2\n");
+    QTest::newRow("the usage to a full disk") << QStringList{QStringLiteral("--help")} << QByteArray();
+}
+
+void TestReplay::outputThatCannotBeWrittenFailsTheRun()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, script);
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    QProcess* process = new QProcess(this);
+    process->setStandardOutputFile(QStringLiteral("/dev/full"));
+    process->start(QStringLiteral(PLATE_REPLAY_PATH), arguments);
+    QVERIFY(process->waitForStarted(30000));
+    process->write(script);
+    process->closeWriteChannel();
+    QVERIFY(process->waitForFinished(30000));
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 2);
+    QVERIFY2(process->readAllStandardError().contains("cannot write the output"), "no word on standard error");
+}
+
 void TestReplay::programReadsStandardInputAndPrintsTheProfile()
 {
     QProcess* process = StartProgram(this, {QStringLiteral("--profile")});
@@ -581,9 +638,6 @@ void TestReplay::countBoxKeepsWhatTheWindowsBoxKeeps()
 
     const std::string window = ThroughWindow(script);
     const std::string plate = ThroughPlateAlone(script);
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
-        QEXPECT_FAIL("", "the window face reads the script's text with QString::fromUtf8, which drops a leading "
-                         "byte-order mark that the user's box would keep", Continue);
     QVERIFY2(window == plate, FirstDifference(window, plate));
 }
 

@@ -10,7 +10,15 @@ packages=(
   xvfb xauth xdotool x11-utils python3
   clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils appstream  # the .deb (dpkg-shlibdeps) and its checks
+  libgif-dev  # plate-replay's record: animated GIF
 )
+
+# The browser edition: its compiler, node for its runner and tests, and a
+# browser for the tests. A node of another origin brings its own npm, which
+# Debian's npm package cannot join: only what has no command yet is installed.
+packages+=(emscripten chromium)
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

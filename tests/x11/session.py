@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Drives the program in a real X window with real input events: creates
-nodes, picks start and goal with the left and right buttons, pauses and
-resumes, types "abc" and clicks Create Nodes, closes the error box, then
-closes the window and expects exit status 0 and no sanitizer report.
+"""Drives the program in a real X window with real input events: walks to
+Pause with Tab and presses it with the space bar, creates nodes, picks
+start and goal with the left and right buttons, pauses and resumes, types
+"abc" and clicks Create Nodes, closes the error box, then closes the window
+and expects exit status 0 and no sanitizer report.
 
 usage: session.py PROGRAM DISPLAY
 """
@@ -41,6 +42,15 @@ def main():
             wait_for("the black plate", lambda: BLACK in plate_colours(), 10)
             if RED in plate_colours():
                 fail("nodes on the plate before Create Nodes")
+
+            # The keyboard: the focus starts on ScrollBar1, four Tabs (Delete
+            # 10 Pts, Attract/Repel, Create Nodes) reach Pause, the space bar presses it.
+            x.xdotool("windowfocus", window)
+            time.sleep(0.2)
+            x.xdotool("key", "--delay", "50", "Tab", "Tab", "Tab", "Tab", "space")
+            wait_for("the red window after Pause by the keyboard", lambda: window_colour() == RED, 10)
+            x.xdotool("key", "space")
+            wait_for("the black window after the second Pause by the keyboard", lambda: window_colour() == BLACK, 10)
 
             # 40 nodes (the edit box's designed text): red nodes, a blue start, a lime goal.
             x.click(window, *CREATE)
@@ -84,7 +94,7 @@ def main():
         finally:
             program.kill()
         program.check_clean_exit()
-    print("x11 session: nodes, start, goal, pause, error box and close all seen, exit status 0")
+    print("x11 session: keyboard, nodes, start, goal, pause, error box and close all seen, exit status 0")
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@ instead of hanging.
 import ctypes
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -47,6 +48,18 @@ class _Event(ctypes.Union):
     _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
+# CTest counts a test that ends with this status as skipped (SKIP_RETURN_CODE).
+SKIPPED = 77
+
+
+def skip_unless_installed(*programs):
+    """Ends the test as skipped when a program it needs is not installed."""
+    for program in programs:
+        if shutil.which(program) is None:
+            print("skipped: no " + program, flush=True)
+            raise SystemExit(SKIPPED)
+
+
 def fail(message):
     print("FAIL: " + message, file=sys.stderr, flush=True)
     raise SystemExit(1)
@@ -67,6 +80,7 @@ class XServer:
     """Xvfb on the given display, killed on exit."""
 
     def __init__(self, display):
+        skip_unless_installed("Xvfb", "xdotool")
         self.display = display
         self.proc = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

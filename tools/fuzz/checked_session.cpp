@@ -1,39 +1,183 @@
 #include "checked_session.h"
 
-#include "facsSteer/moveplate.h"
 #include "plate_invariants.h"
 #include "platform/rtl.h"
 
-#include <optional>
-
 namespace {
 
-std::vector<std::string> Words(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string w; std::getline(in, w, ' ');)
-        if (!w.empty())
-            words.push_back(w);
-    return words;
-}
+// Thrown by the checking face when an action would pass a limit. It is no
+// std::exception, so the runner does not take it for the error box's: it
+// leaves the line, and the session leaves the line out.
+struct TOverLimit {};
 
-std::optional<int64_t> Number(const std::string& word)
-{
-    size_t i = word.size() > 0 && (word[0] == '+' || word[0] == '-') ? 1 : 0;
-    if (i == word.size() || word.size() > 12)
-        return std::nullopt;
-    for (size_t k = i; k < word.size(); ++k)
-        if (word[k] < '0' || word[k] > '9')
-            return std::nullopt;
-    return std::stoll(word);
-}
+// The end of the text of the error box that refuses a node count.
+const char* const Refusal = "ist kein gültiger Integerwert";
 
 } // namespace
 
+// Hands every action on to the face, within the limits, checking the plate
+// after it.
+class TCheckedSession::TCheckingFace : public TScriptFace {
+public:
+    TCheckingFace(TCheckedSession& session, TScriptFace& face)
+        : s_(session), face_(face)
+    {
+    }
+
+    void TypeCount(const std::string& text) override
+    {
+        face_.TypeCount(text);
+        s_.Hold(true);
+        countText_ = text;
+        s_.Hold(false);
+    }
+
+    void ClickCreate() override
+    {
+        TPlate& plate = face_.Plate();
+        const int32_t before = plate.Nodes.Count();
+        // The count as typed; the box may keep less of it, never more.
+        int64_t asked = 0;
+        s_.Hold(true);
+        try {
+            asked = StrToInt(countText_);
+        } catch (const EConvertError&) {
+            // Runs, and must show the error box.
+        }
+        s_.Hold(false);
+        if (asked > 0 && before + asked > s_.limits_.MaxNodes)
+            throw TOverLimit{};
+        const std::string shownBefore = face_.Shown().Count;
+        const std::streampos printed = s_.out_.tellp();
+        try {
+            face_.ClickCreate();
+        } catch (const EConvertError&) {
+            CheckRefused(before, shownBefore); // the plate alone throws what its box would show
+            throw;
+        }
+        if (s_.outBuffer_.str().find(Refusal, size_t(printed)) != std::string::npos)
+            CheckRefused(before, shownBefore); // the window shows it in its box
+        else
+            s_.label2Written_ = true;
+    }
+
+    void ClickDelete() override
+    {
+        face_.ClickDelete();
+        s_.label2Written_ = true;
+    }
+
+    void ReleaseOnPlate(TMouseButton button, int32_t x, int32_t y) override
+    {
+        if (button == TMouseButton::mbMiddle && face_.Plate().Nodes.Count() >= s_.limits_.MaxNodes)
+            throw TOverLimit{};
+        face_.ReleaseOnPlate(button, x, y);
+        if (button == TMouseButton::mbMiddle)
+            s_.label2Written_ = true;
+    }
+
+    void IdleTurn() override
+    {
+        TPlate& plate = face_.Plate();
+        if (s_.turnsThisLine_ >= s_.limits_.MaxIdle || s_.frames_ >= s_.limits_.MaxFrames ||
+            s_.frameCost_ >= s_.limits_.MaxFrameCost)
+            throw TOverLimit{};
+        const bool frameRuns = !plate.Paused;
+        face_.IdleTurn();
+        ++s_.turnsThisLine_;
+        if (frameRuns) {
+            ++s_.frames_;
+            s_.frameCost_ += std::max<int64_t>(int64_t(plate.Nodes.Count()) * plate.Nodes.Count(), 1);
+            s_.CheckFrame();
+        }
+        s_.CheckAction();
+    }
+
+    void ClickPause() override { face_.ClickPause(); }
+    void ReleaseOnToggle() override { face_.ReleaseOnToggle(); }
+    void MoveMouse(int32_t x, int32_t y) override { face_.MoveMouse(x, y); }
+    void MoveBar(TBar bar, int32_t position) override { face_.MoveBar(bar, position); }
+    const TPlate& Plate() const override { return face_.Plate(); }
+    TPlate& Plate() override { return face_.Plate(); }
+    TPlateShown Shown() const override { return face_.Shown(); }
+    TColor ImageBackground() const override { return face_.ImageBackground(); }
+
+private:
+    void CheckRefused(int32_t before, const std::string& shownBefore)
+    {
+        if (face_.Plate().Nodes.Count() != before || face_.Shown().Count != shownBefore)
+            s_.Fail("a refused Create Nodes changed the plate");
+    }
+
+    TCheckedSession& s_;
+    TScriptFace& face_;
+    std::string countText_ = TPlate::CountText;
+};
+
 TCheckedSession::TCheckedSession(const TLimits& limits)
-    : limits_(limits), session_(out_, err_)
+    : limits_(limits)
 {
+    if (limits.Window)
+        face_ = std::make_unique<TWindowFace>(out_);
+    else
+        face_ = std::make_unique<TPlateFace>();
+    checks_ = std::make_unique<TCheckingFace>(*this, *face_);
+    runner_ = std::make_unique<TScriptRunner>(*checks_, out_, err_); // no picture writer: snapshots are bad lines
+}
+
+TCheckedSession::~TCheckedSession() = default;
+
+TPlate& TCheckedSession::Plate()
+{
+    return face_->Plate();
+}
+
+void TCheckedSession::Hold(bool checking)
+{
+    const bool outermost = checking ? holdDepth_++ == 0 : --holdDepth_ == 0;
+    if (outermost && Checking)
+        Checking(checking);
+}
+
+TCheckedSession::THeldBuffer::int_type TCheckedSession::THeldBuffer::overflow(int_type c)
+{
+    session_.Hold(true);
+    const int_type result = std::stringbuf::overflow(c);
+    session_.Hold(false);
+    return result;
+}
+
+std::streamsize TCheckedSession::THeldBuffer::xsputn(const char* s, std::streamsize n)
+{
+    session_.Hold(true);
+    const std::streamsize result = std::stringbuf::xsputn(s, n);
+    session_.Hold(false);
+    return result;
+}
+
+void TCheckedSession::CheckFrame()
+{
+    Hold(true);
+    Fail(::CheckFrame(Plate()));
+    Hold(false);
+}
+
+void TCheckedSession::CheckAction()
+{
+    Hold(true);
+    const TPlate& plate = Plate();
+    // An action that failed part way (out of memory) may leave the count
+    // label behind until the next command writes it.
+    const std::string printed = outBuffer_.str();
+    for (size_t at = printed.find("message "); at != std::string::npos; at = printed.find("\nmessage ", at + 1)) {
+        const size_t end = printed.find('\n', at + 1);
+        if (printed.substr(at, end - at).find(Refusal) == std::string::npos)
+            label2Written_ = false;
+    }
+    if (label2Written_ && face_->Shown().Count != std::to_string(plate.Nodes.Count()))
+        Fail("Label2 shows \"" + face_->Shown().Count + "\" with " + std::to_string(plate.Nodes.Count()) + " nodes");
+    Fail(::CheckAction(plate));
+    Hold(false);
 }
 
 void TCheckedSession::Fail(const std::string& what)
@@ -42,74 +186,25 @@ void TCheckedSession::Fail(const std::string& what)
         failure_ = what;
 }
 
-bool TCheckedSession::Run(const std::string& rawLine)
+bool TCheckedSession::Run(const std::string& line)
 {
-    std::string line = rawLine;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    const std::vector<std::string> words = Words(line);
-    if (words.empty() || words[0][0] == '#' || words[0] == "snapshot")
-        return false;
-    const std::string& word = words[0];
-    TMovePlate& plate = Plate();
-    const int32_t before = plate.Nodes.Count();
-
-    if (word == "idle") {
-        const std::optional<int64_t> count = words.size() == 1 ? 1 : words.size() == 2 ? Number(words[1]) : std::nullopt;
-        if (!count || *count < 0)
+    outBuffer_.str("");
+    out_.clear();
+    err_.str("");
+    turnsThisLine_ = 0;
+    std::string ran = line;
+    try {
+        if (!runner_->RunLine(line, int(script_.size() + 1)))
             return false;
-        const int64_t frames = std::min<int64_t>({*count, limits_.MaxIdle, limits_.MaxFrames - frames_});
-        if (frames <= 0)
+    } catch (const TOverLimit&) {
+        // An idle line is cut at the limit; any other line over it did nothing.
+        if (turnsThisLine_ == 0)
             return false;
-        RunIdle(int32_t(frames));
-        if (limits_.KeepScript)
-            script_.push_back("idle " + std::to_string(frames));
-        return true;
+        ran = "idle " + std::to_string(turnsThisLine_);
     }
-    if (word == "create") {
-        int64_t asked = 0;
-        try {
-            asked = StrToInt(plate.Edi_NrRed->text().toStdString());
-        } catch (const EConvertError&) {
-            // Runs, and must show the error box.
-        }
-        if (asked > 0 && before + asked > limits_.MaxNodes)
-            return false;
-    }
-    const bool middle = word == "up" && words.size() > 1 && words[1] == "middle";
-    if (middle && before >= limits_.MaxNodes)
-        return false;
-
-    const QString label2 = plate.Label2->text();
-    out_.str("");
-    if (!session_.RunLine(line, int(script_.size() + 1)))
-        return false;
     if (limits_.KeepScript)
-        script_.push_back(line);
-    const bool raised = out_.str().rfind("message ", 0) == 0;
+        script_.push_back(ran);
 
-    const bool rewritesCount = (word == "create" && !raised) || word == "delete" || middle;
-    if (rewritesCount)
-        label2Written_ = true;
-    if (word == "create" && raised && (plate.Nodes.Count() != before || plate.Label2->text() != label2))
-        Fail("a refused Create Nodes changed the plate");
-    if (label2Written_ && plate.Label2->text() != QString::number(plate.Nodes.Count()))
-        Fail("Label2 shows \"" + plate.Label2->text().toStdString() + "\" with " +
-             std::to_string(plate.Nodes.Count()) + " nodes");
-    Fail(CheckAction(plate));
+    CheckAction();
     return true;
-}
-
-void TCheckedSession::RunIdle(int32_t count)
-{
-    TMovePlate& plate = Plate();
-    for (int32_t k = 0; k < count && failure_.empty(); ++k) {
-        const bool frameRuns = !plate.Paused;
-        session_.RunLine("idle 1", int(script_.size() + 1));
-        if (frameRuns) {
-            ++frames_;
-            Fail(CheckFrame(plate));
-        }
-        Fail(CheckAction(plate));
-    }
 }

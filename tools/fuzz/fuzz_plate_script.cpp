@@ -1,23 +1,112 @@
-// Random plate-replay scripts through the real window, headless. The input is
-// a script; its bad lines are left out, and it is held to 200 nodes, 300 lines
-// and 400 frames so that one input stays fast. After every frame and every
-// action the plate's invariants must hold. When one breaks, or a sanitizer
-// fires, the lines that ran are written to plate-fuzz-failure.txt (in the
-// directory of PLATE_FUZZ_REPRO_DIR, else the current one), ready for
-// build/plate-replay.
+// Random plate-replay scripts through the script runner, headless, on the
+// real window or on the plate alone. Bad lines are left out, and a run is held
+// to 1500 nodes (past 1000 the frame step splits its work over both cores),
+// 300 lines, 400 frames, and frames whose squared node counts sum to 1.5
+// million, so that one input stays fast and a large plate still gets a frame
+// or two. After every
+// frame and every action the plate's invariants must hold.
+//
+// An input that starts with a control byte B (below 0x20, not a tab or a line
+// break) sets how it runs: B & 1 on the plate alone; with B & 2 as well, the
+// next byte N > 0 makes the N-th large allocation of the run fail. The error
+// must come out as exactly one "message" line, and the next frame must run
+// with every invariant holding. Any other input is a script for the window.
+//
+// When an invariant breaks, or a sanitizer fires, the lines that ran are
+// written to plate-fuzz-failure.txt (in the directory of PLATE_FUZZ_REPRO_DIR,
+// else the current one), ready for build/plate-replay.
 #include "checked_session.h"
 #include "replay.h"
 
 #include <sanitizer/common_interface_defs.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <string>
 
 namespace {
 
+// ---- Failing allocations -------------------------------------------------------
+
+// Allocations this large are the plate's buffers (node lists, positions, the
+// grid, the pictures); the small ones are left alone.
+constexpr size_t LargeBytes = 4096;
+std::atomic<int64_t> largeUntilFailure{-1}; // -1: none fails
+std::atomic<int> failures{0};
+
+void* Allocate(size_t size)
+{
+    if (size >= LargeBytes && largeUntilFailure.load(std::memory_order_relaxed) >= 0 &&
+        largeUntilFailure.fetch_sub(1) == 0) {
+        failures.fetch_add(1);
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void* operator new(size_t size)
+{
+    return Allocate(size);
+}
+void* operator new[](size_t size)
+{
+    return Allocate(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+    std::free(p);
+}
+// The nothrow forms too, so that every new pairs with the delete here.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new[](size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+// ---- Runs ----------------------------------------------------------------------
+
 const TCheckedSession* current = nullptr;
+std::string currentMode;
 
 std::string ReproPath()
 {
@@ -32,10 +121,28 @@ void WriteRepro(const char* why)
     const std::string path = ReproPath();
     std::ofstream file(path);
     file << "# " << why << '\n';
+    if (!currentMode.empty())
+        file << "# " << currentMode << '\n';
     for (const std::string& line : current->Script())
         file << line << '\n';
     file << "dump\n";
     std::fprintf(stderr, "plate fuzz: %s\nthe script that ran is in %s\n", why, path.c_str());
+}
+
+[[noreturn]] void Broken(const std::string& what)
+{
+    WriteRepro(("broken invariant: " + what).c_str());
+    std::abort();
+}
+
+// The "message" lines of one line's output that tell of a failed allocation.
+int AllocationMessages(const std::string& printed)
+{
+    int count = 0;
+    for (size_t at = printed.find("message std::bad_alloc"); at != std::string::npos;
+         at = printed.find("message std::bad_alloc", at + 1))
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -54,20 +161,69 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    TCheckedSession session(TCheckedSession::TLimits{200, 20, 400});
+    std::string input(reinterpret_cast<const char*>(data), size);
+    bool alone = false;
+    int64_t failAt = -1;
+    if (!input.empty() && uint8_t(input[0]) < 0x20 && input[0] != '\t' && input[0] != '\n' && input[0] != '\r') {
+        const uint8_t mode = uint8_t(input[0]);
+        alone = mode & 1;
+        size_t skip = 1;
+        if (mode & 2 && input.size() > 1) {
+            if (alone && uint8_t(input[1]) > 0)
+                failAt = int64_t(uint8_t(input[1])) - 1;
+            skip = 2;
+        }
+        input.erase(0, skip);
+    }
+
+    TCheckedSession::TLimits limits;
+    limits.MaxNodes = 1500;
+    limits.MaxIdle = 20;
+    limits.MaxFrames = 400;
+    limits.MaxFrameCost = 1500000; // 38 frames on 200 nodes, 2 on 1100, 1 on 1500
+    limits.Window = !alone;
+    TCheckedSession session(limits);
+    int64_t held = -1; // the count while the session checks
+    session.Checking = [&held](bool checking) {
+        if (checking)
+            held = largeUntilFailure.exchange(-1);
+        else
+            largeUntilFailure = held;
+    };
     current = &session;
+    currentMode = !alone ? "" : failAt < 0 ? "on the plate alone" : "on the plate alone, large allocation " +
+                                                                         std::to_string(failAt + 1) + " failing";
+    failures = 0;
     size_t lines = 0;
     for (size_t at = 0; at <= input.size() && lines < 300; ++lines) {
         size_t end = input.find('\n', at);
         if (end == std::string::npos)
             end = input.size();
-        session.Run(input.substr(at, end - at));
+        const std::string line = input.substr(at, end - at);
         at = end + 1;
-        if (!session.Failure().empty()) {
-            WriteRepro(("broken invariant: " + session.Failure()).c_str());
-            std::abort();
-        }
+
+        // The count of large allocations runs over the lines of the script,
+        // and stops while the harness itself works. A line the runner must
+        // copy as a large block is left alone: it copies before it can report.
+        const int failedBefore = failures;
+        const bool armed = failAt >= 0 && line.size() < LargeBytes / 2;
+        if (armed)
+            largeUntilFailure = failAt;
+        const bool ran = session.Run(line);
+        if (armed)
+            failAt = std::max<int64_t>(largeUntilFailure.exchange(-1), -1);
+        if (!session.Failure().empty())
+            Broken(session.Failure());
+        if (failures == failedBefore)
+            continue;
+        // The failure must reach the user once, and the plate must carry on.
+        const int shown = AllocationMessages(session.Output());
+        if (!ran || shown != 1)
+            Broken("a failed allocation showed " + std::to_string(shown) + " messages");
+        if (!session.Plate().Paused)
+            session.Run("idle 1");
+        if (!session.Failure().empty())
+            Broken("after a failed allocation: " + session.Failure());
     }
     current = nullptr;
     return 0;

@@ -5,6 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tools/fuzz/sanitizer-env.sh
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLATE_SANITIZE=ON >/dev/null
-cmake --build build-asan --parallel "$(nproc)" --target plate-soak
+nice -n 10 cmake --preset asan ${PLATE_WERROR:+-DPLATE_WERROR=$PLATE_WERROR} >/dev/null
+nice -n 10 cmake --build --preset asan --target plate-soak
 exec build-asan/plate-soak --script build-asan/soak-script.txt "$@"

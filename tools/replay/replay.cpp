@@ -2,20 +2,57 @@
 
 #include "../../facsSteer/moveplate.h"
 #include "../../platform/rtl.h"
+#include "gifwriter.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QSaveFile>
 
 #include <ostream>
 
 // ---- Picture writer ----------------------------------------------------------
 
+namespace {
+
+// Writes all of bytes to an existing file that is no regular file (a device,
+// a pipe): there is nothing to replace atomically and nothing to remove.
+bool WriteInPlace(const QString& file, const QByteArray& bytes)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const bool written = out.write(bytes) == bytes.size();
+    out.close();
+    return written && out.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
 void WritePng(const uint32_t* pixels, int width, int height, const std::string& file)
 {
     const QImage image(reinterpret_cast<const uchar*>(pixels), width, height, width * int(sizeof(uint32_t)),
                        QImage::Format_RGB32);
-    if (!image.save(QString::fromStdString(file), "PNG"))
+    // Encoded in memory first: Qt's writer reports success for a file whose
+    // tail never reached the disk, since its buffer is flushed only at close.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        throw TBadLine{"cannot encode the picture for " + file};
+
+    const QString name = QString::fromStdString(file);
+    const QFileInfo target(name);
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        if (!WriteInPlace(name, png))
+            throw TBadLine{"cannot write " + file};
+        return;
+    }
+    // A new or regular file is written beside the target and renamed over it
+    // once whole, so a failed write leaves no partial file and the old one as it was.
+    QSaveFile out(name);
+    if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.commit())
         throw TBadLine{"cannot write " + file};
 }
 
@@ -63,7 +100,12 @@ TWindowFace::~TWindowFace()
 
 void TWindowFace::TypeCount(const std::string& text)
 {
-    window_->Edi_NrRed->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    QString typed = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    // Verbatim: a byte-order mark at the start is a character of the text
+    // too, which fromUtf8 would drop.
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        typed.prepend(QChar(0xFEFF));
+    window_->Edi_NrRed->setText(typed);
 }
 
 void TWindowFace::ClickCreate()
@@ -141,8 +183,7 @@ TPlateShown TWindowFace::Shown() const
 
 TColor TWindowFace::ImageBackground() const
 {
-    const QColor c = window_->ImagePaint->palette().color(QPalette::Window);
-    return (TColor(c.red()) << 16) | (TColor(c.green()) << 8) | TColor(c.blue());
+    return window_->ImagePaint->Background();
 }
 
 // ---- Session and whole runs ------------------------------------------------------
@@ -154,6 +195,7 @@ TScriptOptions RunnerOptions(const TReplayOptions& options)
     TScriptOptions o;
     o.Profile = options.Profile;
     o.WritePicture = WritePng;
+    o.WriteAnimation = WriteGif;
     return o;
 }
 

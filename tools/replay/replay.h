@@ -2,7 +2,8 @@
 // script's actions through the handlers that the matching mouse or control
 // events reach in the interactive program. The script format, the runner and
 // the dump are the plate's own (script.h); this adds the window, Qt's PNG
-// writer, and the choice between the window and the plate alone.
+// writer, the GIF writer (gifwriter.h), and the choice between the window and
+// the plate alone.
 #pragma once
 
 #include "script.h"

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <string_view>
@@ -14,6 +15,57 @@ namespace {
 
 // ---- Dump ------------------------------------------------------------------
 
+#ifndef __cpp_lib_to_chars
+// std::to_chars(double) for a standard library that lacks it (the one that
+// the WebAssembly build uses): the fewest significant digits that read back
+// as v, the closest such, then the plain or the exponent form, whichever is
+// shorter, the plain one on a tie. printf rounds correctly, so its P-digit
+// form is the closest of P digits, and round-trips if any does.
+std::string ShortestReal(double v)
+{
+    char buf[40];
+    int digits = 1;
+    for (; digits < 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
+        if (std::strtod(buf, nullptr) == v)
+            break;
+    }
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
+    const std::string text = buf;
+    const size_t e = text.find('e');
+    const bool negative = text[0] == '-';
+    std::string mantissa;
+    for (size_t i = negative ? 1 : 0; i < e; ++i)
+        if (text[i] != '.')
+            mantissa += text[i];
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    const std::string sign = negative ? "-" : "";
+
+    // Exponent form: d[.ddd]e+XX, at least two exponent digits.
+    std::string scientific = sign + mantissa.substr(0, 1);
+    if (mantissa.size() > 1)
+        scientific += "." + mantissa.substr(1);
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    scientific += tail;
+
+    // Plain form: the same digits with the point moved; a whole number shows
+    // all its digits exactly, as to_chars does, not zeros after the shortest.
+    const int count = int(mantissa.size());
+    std::string plain = sign;
+    if (exponent >= count - 1) {
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.0f", v);
+        plain = whole;
+    } else if (exponent >= 0) {
+        plain += mantissa.substr(0, size_t(exponent + 1)) + "." + mantissa.substr(size_t(exponent + 1));
+    } else {
+        plain += "0." + std::string(size_t(-exponent - 1), '0') + mantissa;
+    }
+    return plain.size() <= scientific.size() ? plain : scientific;
+}
+#endif
+
 // Shortest text that reads back as the same double; either zero prints as 0.
 void AppendReal(std::string& s, double v)
 {
@@ -21,9 +73,13 @@ void AppendReal(std::string& s, double v)
         s += '0';
         return;
     }
+#ifdef __cpp_lib_to_chars
     char buf[64];
     const auto result = std::to_chars(buf, buf + sizeof buf, v);
     s.append(buf, result.ptr);
+#else
+    s += ShortestReal(v);
+#endif
 }
 
 void AppendInt(std::string& s, int64_t v)
@@ -420,6 +476,16 @@ void TScriptRunner::Act(const std::string& lineText)
             throw TBadLine{"missing file name"};
         ExpectWords(words, 2, 2);
         Snapshot(std::string(words[1]));
+    } else if (word == "record") {
+        if (words.size() < 2)
+            throw TBadLine{"missing file name"};
+        ExpectWords(words, 3, 3);
+        const int32_t count = ParseNumber(words[2]);
+        if (count < 0)
+            throw TBadLine{"negative count"};
+        if (count == 0)
+            throw TBadLine{"no frames to record"};
+        Record(std::string(words[1]), count);
     } else {
         throw TBadLine{"unknown word"};
     }
@@ -440,12 +506,74 @@ void TScriptRunner::Snapshot(const std::string& file)
     options_.WritePicture(plain.data(), TPlate::ImageWidth, TPlate::ImageHeight, file);
 }
 
+void TScriptRunner::Record(const std::string& file, int32_t frames)
+{
+    if (!options_.WriteAnimation)
+        throw TBadLine{"this runner cannot write animations"};
+    std::vector<uint32_t> plain;
+    options_.WriteAnimation(file, TPlate::ImageWidth, TPlate::ImageHeight, frames, [&]() -> const uint32_t* {
+        face_.IdleTurn();
+        if (const TBitmap* picture = face_.Plate().Picture.get())
+            return picture->Bits();
+        // Nothing drawn yet (a paused plate): the image shows the background.
+        plain.assign(size_t(TPlate::ImageWidth) * size_t(TPlate::ImageHeight), 0xFF000000u | face_.ImageBackground());
+        return plain.data();
+    });
+}
+
+namespace {
+
+// The longest script line, without its line feed. A count text at the edit
+// box's full length, four bytes a character, fits eight times over; a line
+// longer than this is no script.
+constexpr size_t MaxLineBytes = size_t(1) << 20;
+
+enum class TLineRead { Line, End, TooLong };
+
+// Reads the next line into line, without its line feed, and reads no further
+// than MaxLineBytes into a longer one, so no line costs more memory than that.
+TLineRead ReadLine(std::istream& in, std::string& line)
+{
+    line.clear();
+    const std::istream::sentry ready(in, true);
+    if (!ready)
+        return TLineRead::End;
+    std::streambuf& buffer = *in.rdbuf();
+    bool any = false;
+    try {
+        for (;;) {
+            const int c = buffer.sbumpc();
+            if (c == std::char_traits<char>::eof()) {
+                in.setstate(std::ios::eofbit);
+                return any ? TLineRead::Line : TLineRead::End;
+            }
+            if (c == '\n')
+                return TLineRead::Line;
+            if (line.size() == MaxLineBytes)
+                return TLineRead::TooLong;
+            line.push_back(char(c));
+            any = true;
+        }
+    } catch (...) {
+        in.setstate(std::ios::badbit);
+        return TLineRead::End;
+    }
+}
+
+} // namespace
+
 int TScriptRunner::Run(std::istream& script)
 {
     std::string line;
     int lineNumber = 0;
-    while (std::getline(script, line)) {
+    for (TLineRead read; (read = ReadLine(script, line)) != TLineRead::End;) {
         ++lineNumber;
+        if (read == TLineRead::TooLong) {
+            out_.flush();
+            err_ << "line " << lineNumber << ": line longer than " << MaxLineBytes
+                 << " bytes: " << line.substr(0, 60) << "...\n";
+            return ReplayBadScript;
+        }
         if (!RunLine(line, lineNumber))
             return ReplayBadScript;
     }

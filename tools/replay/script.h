@@ -5,8 +5,8 @@
 //
 // Script words: text S, create, delete, pause, toggle, move X Y,
 // up left|right|middle X Y, radius N, attach N, repel N, idle [K], dump,
-// snapshot FILE (one word: a path without blanks). Blank lines and lines whose
-// first non-blank character is '#' are skipped.
+// snapshot FILE, record FILE K (FILE one word: a path without blanks). Blank
+// lines and lines whose first non-blank character is '#' are skipped.
 #pragma once
 
 #include "../../facsSteer/plate.h"
@@ -82,9 +82,19 @@ private:
 // throws TBadLine when it cannot write the whole file.
 using TPictureWriter = std::function<void(const uint32_t* pixels, int width, int height, const std::string& file)>;
 
+// Writes `frames` pictures of width x height pixels as one animated picture
+// file, taking each from nextFrame, which runs one frame and returns the
+// picture the plate image shows after it. Throws TBadLine when it cannot
+// write the whole file, before it asks for the first frame when it can tell
+// then (a name it cannot write, a kind of file it does not know), and leaves
+// no file behind.
+using TAnimationWriter = std::function<void(const std::string& file, int width, int height, int32_t frames,
+                                            const std::function<const uint32_t*()>& nextFrame)>;
+
 struct TScriptOptions {
     bool Profile = false;         // time the phases of every frame; Run prints the sum at the end
     TPictureWriter WritePicture;  // none: snapshot lines are bad lines
+    TAnimationWriter WriteAnimation; // none: record lines are bad lines
 };
 
 // Acts a script out on a face, line by line.
@@ -98,7 +108,8 @@ public:
     // Runs one script line (without its line feed; a trailing carriage return
     // is ignored). Returns false for a bad line, or a snapshot that cannot be
     // written, after writing "line N: reason: LINE" to err; the plate is then
-    // left as it was before the line.
+    // left as it was before the line, but for a recording whose file fails
+    // after its frames have run.
     bool RunLine(const std::string& line, int lineNumber);
 
     // Runs a whole script: every line in turn until the end or the first bad
@@ -112,6 +123,7 @@ public:
 private:
     void Act(const std::string& line);
     void Snapshot(const std::string& file);
+    void Record(const std::string& file, int32_t frames);
 
     TScriptFace& face_;
     std::ostream& out_;

@@ -1,0 +1,150 @@
+// The window from the keyboard: where the focus starts, the order in which
+// Tab walks the controls, and the keys a focused scroll bar answers, each
+// through real key events on the shown window.
+#include "commands_fixture.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+
+namespace {
+
+// The controls in their tab order.
+QList<QWidget*> TabOrder(TMovePlate& w)
+{
+    return {w.ScrollBar1,  w.Button_Delete, w.Button2,         w.Button_Create,
+            w.ButtonPause, w.Edi_NrRed,     w.SB_RepelDistRot, w.ScrollBar_DistRot};
+}
+
+QString NameOf(const QWidget* w)
+{
+    return w ? w->objectName() : QStringLiteral("(none)");
+}
+
+} // namespace
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+
+    TShownPlate plate;
+
+private slots:
+    void init()
+    {
+        plate.Open();
+        plate->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(plate.Window.get()));
+    }
+    void cleanup() { plate.Close(); }
+
+    void focusStartsOnTheMouseRadius();
+    void tabWalksTheControls_data();
+    void tabWalksTheControls();
+    void clickFocusesAScrollBar();
+    void scrollBarKeys_data();
+    void scrollBarKeys();
+};
+
+void TestKeyboard::focusStartsOnTheMouseRadius()
+{
+    QCOMPARE(NameOf(QApplication::focusWidget()), QStringLiteral("ScrollBar1"));
+}
+
+void TestKeyboard::tabWalksTheControls_data()
+{
+    QTest::addColumn<bool>("backwards");
+    QTest::newRow("Tab walks the designed order and round again") << false;
+    QTest::newRow("Shift+Tab walks it backwards") << true;
+}
+
+void TestKeyboard::tabWalksTheControls()
+{
+    QFETCH(bool, backwards);
+    QList<QWidget*> order = TabOrder(*plate);
+    if (backwards)
+        std::reverse(order.begin() + 1, order.end()); // from ScrollBar1 to the last, then back down
+
+    QStringList walked{NameOf(QApplication::focusWidget())};
+    for (int i = 0; i < 2 * order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        walked << NameOf(QApplication::focusWidget());
+    }
+
+    QStringList expected;
+    for (int i = 0; i <= 2 * order.size(); ++i)
+        expected << NameOf(order[i % order.size()]);
+    QCOMPARE(walked, expected);
+}
+
+void TestKeyboard::clickFocusesAScrollBar()
+{
+    QTest::mouseClick(plate->ScrollBar_DistRot, Qt::LeftButton, {}, plate->ScrollBar_DistRot->rect().center());
+    QCOMPARE(NameOf(QApplication::focusWidget()), QStringLiteral("ScrollBar_DistRot"));
+}
+
+void TestKeyboard::scrollBarKeys_data()
+{
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("position");
+
+    // Home and End go to the ends, as on Qt's own scroll bars; Page Up goes
+    // back by the large change and Page Down on.
+    QTest::newRow("Right on the mouse radius steps by 1") << "ScrollBar1" << int(Qt::Key_Right) << 1;
+    QTest::newRow("Left at the mouse radius's minimum changes nothing") << "ScrollBar1" << int(Qt::Key_Left) << 0;
+    QTest::newRow("End takes the mouse radius to 200") << "ScrollBar1" << int(Qt::Key_End) << 200;
+    QTest::newRow("Page Down on the mouse radius steps by its large change of 1")
+        << "ScrollBar1" << int(Qt::Key_PageDown) << 1;
+    QTest::newRow("Left on the attach distance steps back by 1") << "ScrollBar_DistRot" << int(Qt::Key_Left) << 114;
+    QTest::newRow("Right on the attach distance steps by 1") << "ScrollBar_DistRot" << int(Qt::Key_Right) << 116;
+    QTest::newRow("Page Up on the attach distance goes back by 5") << "ScrollBar_DistRot" << int(Qt::Key_PageUp) << 110;
+    QTest::newRow("Page Down on the attach distance goes on by 5") << "ScrollBar_DistRot" << int(Qt::Key_PageDown) << 120;
+    QTest::newRow("Home takes the attach distance to 5") << "ScrollBar_DistRot" << int(Qt::Key_Home) << 5;
+    QTest::newRow("End takes the attach distance to 200") << "ScrollBar_DistRot" << int(Qt::Key_End) << 200;
+    QTest::newRow("Page Up on the repel distance goes back by its large change of 1")
+        << "SB_RepelDistRot" << int(Qt::Key_PageUp) << 29;
+    QTest::newRow("Home takes the repel distance to 1") << "SB_RepelDistRot" << int(Qt::Key_Home) << 1;
+}
+
+// Each key that moves the bar runs its change handler once: the attach
+// distance's handler draws twice per node, so with three nodes a call shows
+// as six draws; a key that moves nothing runs nothing.
+void TestKeyboard::scrollBarKeys()
+{
+    QFETCH(QString, bar);
+    QFETCH(int, key);
+    QFETCH(int, position);
+    auto* target = plate->findChild<QScrollBar*>(bar);
+    QVERIFY(target);
+    plate.Place({{100, 100}, {300, 200}, {500, 300}});
+
+    // To the bar by Tab, as the user gets there.
+    for (int i = 0; i < 8 && QApplication::focusWidget() != target; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(NameOf(QApplication::focusWidget()), bar);
+    const int before = target->value();
+    const uint32_t seed = RandomState;
+    QSignalSpy changes(target, &QScrollBar::valueChanged);
+
+    QTest::keyClick(target, Qt::Key(key));
+
+    QCOMPARE(target->value(), position);
+    const int calls = position == before ? 0 : 1;
+    QCOMPARE(changes.count(), calls);
+    const QString shown = QString::number(position);
+    if (target == plate->ScrollBar1) {
+        QCOMPARE(plate->MouseRadius, position);
+        QCOMPARE(plate->Label_Radius->text(), shown);
+    } else if (target == plate->ScrollBar_DistRot) {
+        QCOMPARE(RandomState, SeedAfter(seed, 6 * calls));
+        QCOMPARE(plate->LabelDistRed->text(), shown);
+        for (const TBaseShape* node : plate->Nodes)
+            QCOMPARE(node->AttachDist, position);
+    } else {
+        QCOMPARE(plate->Lbl_RepelDistRot->text(), shown);
+        for (const TBaseShape* node : plate->Nodes)
+            QCOMPARE(node->RepelDist, position);
+    }
+}
+
+QTEST_MAIN(TestKeyboard)
+#include "test_keyboard.moc"

@@ -1,0 +1,45 @@
+# The browser edition (build-web/, made by tools/build-web.sh): every golden
+# script through the node runner, whose output must equal the same .out byte
+# for byte, and the browser test of the page in headless Chromium. Skipped
+# when the browser edition was not built, and in the sanitizer trees.
+set(web_build ${CMAKE_SOURCE_DIR}/build-web)
+find_program(NODE_EXECUTABLE NAMES node nodejs)
+if(PLATE_SANITIZE OR PLATE_TSAN OR PLATE_FUZZ OR NOT NODE_EXECUTABLE OR NOT EXISTS ${web_build}/plate-replay.js)
+  message(STATUS "Browser edition not built (tools/build-web.sh): its tests are left out")
+  return()
+endif()
+
+file(GLOB web_golden_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/golden/*.script)
+foreach(script ${web_golden_scripts})
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME web_golden_${name}
+    COMMAND ${CMAKE_COMMAND}
+      -DREPLAY=${NODE_EXECUTABLE}
+      -DREPLAY_OPTIONS=${web_build}/plate-replay.js
+      -DSCRIPT=${script}
+      -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/golden/${name}.out
+      -DACTUAL=${CMAKE_CURRENT_BINARY_DIR}/web_golden_${name}.actual
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/golden/compare.cmake)
+  set_tests_properties(web_golden_${name} PROPERTIES LABELS web)
+endforeach()
+
+# Having no picture writer, the node runner refuses snapshot and record lines
+# as bad lines; the docs' scripts end with one of each.
+foreach(case "snapshot;plate;pictures" "record;plate-moving;animations")
+  list(GET case 0 word)
+  list(GET case 1 script)
+  list(GET case 2 what)
+  add_test(NAME web_replay_refuses_${word}
+    COMMAND ${NODE_EXECUTABLE} ${web_build}/plate-replay.js ${CMAKE_SOURCE_DIR}/docs/${script}.script)
+  set_tests_properties(web_replay_refuses_${word} PROPERTIES LABELS web
+    PASS_REGULAR_EXPRESSION "line [0-9]+: this runner cannot write ${what}: ${word} ")
+endforeach()
+
+if(EXISTS ${web_build}/astar-graph.html AND EXISTS ${CMAKE_SOURCE_DIR}/web/node_modules/puppeteer-core)
+  add_test(NAME web_browser
+    COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/browser-test.mjs
+      ${web_build}/astar-graph.html $<TARGET_FILE:plate-replay>)
+  set_tests_properties(web_browser PROPERTIES TIMEOUT 300 LABELS web)
+else()
+  message(STATUS "web/node_modules missing (npm ci in web/): the browser test is left out")
+endif()

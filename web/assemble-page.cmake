@@ -1,0 +1,20 @@
+# Puts the page together: page.html with the worker (the compiled module and
+# its glue) and the page's script in place of their markers.
+#   cmake -DPAGE=... -DPAGE_SCRIPT=... -DMODULE=... -DWORKER=... -DOUTPUT=... -P assemble-page.cmake
+cmake_minimum_required(VERSION 3.16)
+file(READ ${PAGE} page)
+file(READ ${PAGE_SCRIPT} script)
+file(READ ${MODULE} module)
+file(READ ${WORKER} glue)
+set(worker "${module}\n${glue}")
+# Inside a script element, "</script" would end it early.
+foreach(part worker script)
+  string(TOLOWER "${${part}}" lower)
+  string(FIND "${lower}" "</script" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "the ${part} code holds \"</script\" and cannot go inline")
+  endif()
+endforeach()
+string(REPLACE "@PLATE_WORKER@" "${worker}" page "${page}")
+string(REPLACE "@PAGE_SCRIPT@" "${script}" page "${page}")
+file(WRITE ${OUTPUT} "${page}")

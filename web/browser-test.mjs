@@ -1,0 +1,352 @@
+// The browser test: drives the page in headless Chromium, opened from disk as
+// a user would, and checks what the window does: layout and tab order, every
+// command by mouse and keyboard, the error box holding the frames, the page
+// staying responsive through a frame that takes seconds, and the first frames
+// of a fixed scenario giving the same pixels as plate-replay's snapshot.
+//
+//   node web/browser-test.mjs build-web/astar-graph.html build/plate-replay
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+import puppeteer from "puppeteer-core";
+
+const [pagePath, replayPath] = process.argv.slice(2);
+if (!pagePath || !replayPath) {
+  console.error("usage: node browser-test.mjs PAGE.html PLATE-REPLAY");
+  process.exit(2);
+}
+const pageUrl = pathToFileURL(resolve(pagePath)).href;
+
+let failures = 0;
+function check(ok, what, detail = "") {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}${ok || !detail ? "" : `: ${detail}`}`);
+  if (!ok)
+    ++failures;
+}
+function equal(actual, expected, what) {
+  const a = JSON.stringify(actual), e = JSON.stringify(expected);
+  check(a === e, what, `got ${a}, expected ${e}`);
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+  headless: true,
+  // Chromium's sandbox refuses to run as root.
+  args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [],
+});
+
+async function openPage(width = 1000, height = 700) {
+  const page = await browser.newPage();
+  page.on("pageerror", (error) => check(false, "the page runs without a script error", error.message));
+  await page.setViewport({ width, height });
+  await page.goto(pageUrl);
+  await page.waitForFunction(() => window.plateTest !== undefined);
+  await page.evaluate(() => plateTest.ready());
+  return page;
+}
+
+const text = (page, id) => page.$eval(`#${id}`, (e) => e.textContent);
+const background = (page) => page.$eval("#MovePlate", (e) => getComputedStyle(e).backgroundColor);
+const frameCount = (page) => page.evaluate(() => plateTest.frameCount());
+const BLACK = "rgb(0, 0, 0)", RED = "rgb(255, 0, 0)";
+
+// The dump's "plate" line as an object, and its node lines' positions.
+async function plate(page) {
+  const dump = await page.evaluate(() => plateTest.dump());
+  const fields = Object.fromEntries(dump.split("\n")[0].split(" ").slice(1).map((f) => f.split("=")));
+  fields.nodeAt = dump.split("\n").filter((l) => l.startsWith("node ")).map((l) => {
+    const [, x, y] = l.match(/ x=(-?\d+) y=(-?\d+)/);
+    return [Number(x), Number(y)];
+  });
+  return fields;
+}
+
+async function waitFor(page, what, predicate, timeout = 5000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await predicate())
+      return true;
+    if (Date.now() > end) {
+      check(false, what, "timed out");
+      return false;
+    }
+    await sleep(20);
+  }
+}
+
+// Where a point of the plate image lies on the page.
+async function imagePoint(page, x, y) {
+  const box = await (await page.$("#ImagePaint")).boundingBox();
+  return [box.x + x, box.y + y];
+}
+
+async function framesRun(page, ms) {
+  const before = await frameCount(page);
+  await sleep(ms);
+  return (await frameCount(page)) - before;
+}
+
+// ---- The window: layout, captions, tab order -------------------------------
+
+async function layout(page) {
+  equal(await page.title(), "A* in Graph", "the page's title is the window's caption");
+  const designed = [
+    // id, left, top, width, height within the client area
+    ["MovePlate", 0, 0, 792, 584], ["ScrollBar1", 538, 481, 97, 15], ["Button_Delete", 6, 552, 68, 28],
+    ["Button2", 356, 481, 67, 20], ["Button_Create", 152, 479, 68, 20], ["ButtonPause", 6, 515, 68, 26],
+    ["GroupBox1", 6, 0, 779, 469], ["ImagePaint", 13, 11, 770, 451], ["Edi_NrRed", 226, 479, 24, 20],
+    ["GroupBox2", 434, 510, 353, 73], ["SB_RepelDistRot", 602, 556, 97, 15], ["ScrollBar_DistRot", 602, 532, 97, 15],
+    ["GroupBox3", 84, 510, 341, 73],
+  ];
+  const boxes = await page.evaluate((ids) => {
+    const form = document.getElementById("MovePlate").getBoundingClientRect();
+    return ids.map((id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return [id, r.left - form.left, r.top - form.top, r.width, r.height];
+    });
+  }, designed.map((d) => d[0]));
+  equal(boxes, designed, "every control at its designed place and size");
+
+  const labels = [
+    ["Label1", 6, 480, "Anzahl Knotenpunkte:"], ["Label2", 116, 480, "0000"], ["Label3", 434, 485, "MausRadius:"],
+    ["Label_Radius", 500, 485, "0"], ["Lbl_Pfad", 260, 485, "kein Pfad möglich!"],
+    ["Lbl_RepelDistRot", 572, 559, "30"], ["Label15", 497, 560, "RepelDist. Rot:"],
+    ["LabelDistRed", 572, 535, "115"], ["Label7", 485, 535, "Anlager Dist. Rot:"],
+    ["Label4", 96, 546, "linke / rechte Maustaste : start- / zielNode bestimmen"],
+    ["Label5", 96, 558, "mittlere Maustaste : einzelnen Node erstellen"],
+    ["Label6", 96, 528, "zuerst mit 'Create Nodes' einen Graphen erstellen"],
+  ];
+  const shown = await page.evaluate((ids) => {
+    const form = document.getElementById("MovePlate").getBoundingClientRect();
+    return ids.map((id) => {
+      const e = document.getElementById(id), r = e.getBoundingClientRect();
+      return [id, r.left - form.left, r.top - form.top, e.textContent];
+    });
+  }, labels.map((l) => l[0]));
+  equal(shown, labels, "every label at its place with its caption at start");
+  equal(await page.$eval("#Lbl_Pfad", (e) => getComputedStyle(e).color), "rgb(255, 0, 0)", "the status starts red");
+  equal(await background(page), BLACK, "the window starts black");
+  equal(await page.$eval("#Edi_NrRed", (e) => e.value), "40", "the count box says 40");
+  equal(await page.$$eval("input[type=range]", (bars) => bars.map((b) => [b.id, b.min, b.max, b.step, b.value])),
+        [["ScrollBar1", "0", "200", "1", "0"], ["SB_RepelDistRot", "1", "50", "1", "30"],
+         ["ScrollBar_DistRot", "5", "200", "1", "115"]], "the scroll bars' ranges, steps and positions");
+
+  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  const order = [];
+  for (let i = 0; i < 8; ++i) {
+    await page.keyboard.press("Tab");
+    order.push(await page.evaluate(() => document.activeElement.id));
+  }
+  equal(order, ["ScrollBar1", "Button_Delete", "Button2", "Button_Create", "ButtonPause", "Edi_NrRed",
+                "SB_RepelDistRot", "ScrollBar_DistRot"], "the tab order");
+}
+
+// ---- Commands ---------------------------------------------------------------
+
+async function commands(page) {
+  await page.click("#Button_Create");
+  await waitFor(page, "Create Nodes shows the count", async () => (await text(page, "Label2")) === "40");
+  let p = await plate(page);
+  equal([p.nodes, p.start, p.goal], ["40", "0", "39"], "Create Nodes makes 40 nodes, the first the start, the last the goal");
+  check(await framesRun(page, 300) > 0, "frames run after Create Nodes");
+
+  // Picks on a held plate, so the nodes stay where the dump saw them.
+  await page.evaluate(() => plateTest.hold(true));
+  p = await plate(page);
+  const [sx, sy] = p.nodeAt[7], [gx, gy] = p.nodeAt[12];
+  await page.mouse.click(...(await imagePoint(page, sx, sy)));
+  await page.mouse.click(...(await imagePoint(page, gx, gy)), { button: "right" });
+  p = await plate(page);
+  equal([p.start, p.goal], [String(p.nodeAt.findIndex(([x, y]) => x === sx && y === sy)),
+                            String(p.nodeAt.findIndex(([x, y]) => x === gx && y === gy))],
+        "the left button picks the start, the right one the goal");
+  equal(p.mouse, `${gx},${gy}`, "a move over the plate records the mouse");
+  await page.mouse.click(...(await imagePoint(page, 321, 123)), { button: "middle" });
+  p = await plate(page);
+  equal([await text(page, "Label2"), p.nodeAt[40]], ["41", [321, 123]], "the middle button places a node at the pointer");
+  await page.evaluate(() => plateTest.hold(false));
+
+  const prevented = await page.evaluate(() => ["ImagePaint", "Button2"].map((id) =>
+    !document.getElementById(id).dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, button: 2 }))));
+  equal(prevented, [true, true], "no context menu on the plate and on Attract/Repel");
+
+  await page.click("#Button_Delete");
+  await waitFor(page, "Delete 10 Pts drops ten nodes", async () => (await text(page, "Label2")) === "31");
+  await page.focus("#Button_Delete");
+  await page.keyboard.press("Enter");
+  await waitFor(page, "Delete 10 Pts works from the keyboard", async () => (await text(page, "Label2")) === "21");
+
+  // Pause and resume, with the four states of flag and colour.
+  await page.click("#ButtonPause");
+  await waitFor(page, "Pause turns the window red", async () => (await background(page)) === RED);
+  equal((await plate(page)).paused, "1", "Pause stops the plate");
+  equal(await framesRun(page, 300), 0, "no frame runs while paused");
+  await page.mouse.move(...(await imagePoint(page, 200, 200)));
+  await waitFor(page, "a move over the plate resumes it", async () => (await plate(page)).paused === "0");
+  check(await framesRun(page, 300) > 0, "frames run again after the move");
+  equal(await background(page), RED, "the move leaves the window red");
+  await page.mouse.move(5, 650); // off the plate
+  await page.focus("#ButtonPause");
+  await page.keyboard.press("Space");
+  await waitFor(page, "Pause from the keyboard turns the window black", async () => (await background(page)) === BLACK);
+  equal((await plate(page)).paused, "1", "Pause from the keyboard stops the plate");
+  await page.keyboard.press("Space");
+  await waitFor(page, "Pause again resumes, red", async () => (await background(page)) === RED);
+  await page.keyboard.press("Space");
+  await waitFor(page, "and once more: paused, black", async () => (await background(page)) === BLACK);
+  await page.keyboard.press("Space");
+  await waitFor(page, "running again", async () => (await plate(page)).paused === "0");
+
+  // Attract/Repel: any mouse button's release, never the keyboard.
+  const sign = async () => (await plate(page)).sign;
+  equal(await sign(), "1", "the mouse pushes at start");
+  await page.click("#Button2", { button: "right" });
+  await waitFor(page, "the right button's release on Attract/Repel flips the sign", async () => (await sign()) === "-1");
+  await page.click("#Button2", { button: "middle" });
+  await waitFor(page, "the middle button's release flips it back", async () => (await sign()) === "1");
+  await page.click("#Button2");
+  await waitFor(page, "the left button's release flips it", async () => (await sign()) === "-1");
+  await page.focus("#Button2");
+  await page.keyboard.press("Space");
+  await page.keyboard.press("Enter");
+  await page.evaluate(() => plateTest.ready()); // every command before this one has run
+  equal(await sign(), "-1", "the keyboard does not flip Attract/Repel");
+
+  // Scroll bars by keyboard: arrows step by one, page keys by the large change.
+  await page.focus("#ScrollBar1");
+  for (let i = 0; i < 3; ++i)
+    await page.keyboard.press("ArrowRight");
+  await page.focus("#ScrollBar_DistRot");
+  await page.keyboard.press("PageDown");
+  await page.focus("#SB_RepelDistRot");
+  await page.keyboard.press("ArrowLeft");
+  await page.evaluate(() => plateTest.ready());
+  p = await plate(page);
+  equal([await text(page, "Label_Radius"), await text(page, "LabelDistRed"), await text(page, "Lbl_RepelDistRot"), p.radius],
+        ["3", "110", "29", "3"], "the scroll bars move by keyboard and their labels follow");
+}
+
+// ---- The error box ----------------------------------------------------------
+
+async function errorBox(page) {
+  for (const [count, message] of [["abc", "'abc' ist kein gültiger Integerwert."],
+                                  ["99999", "'99999' ist zu groß: höchstens 10000 Knoten."]]) {
+    await page.click("#Edi_NrRed", { clickCount: 3 });
+    await page.keyboard.type(count);
+    const before = await text(page, "Label2");
+    await page.click("#Button_Create");
+    await waitFor(page, `"${count}" opens the error box`, () => page.$eval("#ErrorBox", (d) => d.open));
+    equal(await text(page, "ErrorText"), message, `the error box shows the message for "${count}"`);
+    equal(await framesRun(page, 400), 0, "no frame runs while the error box is open");
+    equal(await text(page, "Label2"), before, "the refused count changes nothing");
+    await page.click("#ErrorOk");
+    await waitFor(page, "OK closes the box", async () => !(await page.$eval("#ErrorBox", (d) => d.open)));
+    check(await framesRun(page, 300) > 0, "frames run again after OK");
+  }
+}
+
+// ---- A frame of seconds -----------------------------------------------------
+
+async function responsiveness() {
+  const page = await openPage(700, 400); // smaller than the window: the page scrolls
+  await page.focus("#ScrollBar_DistRot");
+  await page.keyboard.press("End");
+  await page.click("#Edi_NrRed", { clickCount: 3 });
+  await page.keyboard.type("10000");
+  await page.click("#Button_Create");
+  await waitFor(page, "10000 nodes", async () => (await text(page, "Label2")) === "10000", 20000);
+  const before = await frameCount(page);
+  // While the plate works through its frames, the page paints, scrolls and takes clicks.
+  const refreshes = await page.evaluate(() => new Promise((resolve) => {
+    let n = 0;
+    const end = performance.now() + 1000;
+    const count = () => { ++n; if (performance.now() < end) requestAnimationFrame(count); else resolve(n); };
+    requestAnimationFrame(count);
+  }));
+  check(refreshes >= 20, "the page keeps painting while a frame takes seconds", `${refreshes} refreshes in 1 s`);
+  await page.evaluate(() => window.scrollTo(0, 120));
+  equal(await page.evaluate(() => window.scrollY), 120, "the page scrolls meanwhile");
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.click("#Button_Delete");
+  await page.click("#ButtonPause");
+  await waitFor(page, "the clicks act between frames", async () =>
+    (await text(page, "Label2")) === "9990" && (await background(page)) === RED, 60000);
+  check((await frameCount(page)) > before, "frames ran meanwhile");
+  await page.close();
+}
+
+// ---- The same pixels as plate-replay ----------------------------------------
+
+async function samePixels() {
+  const frames = 25;
+  const script = ["text 300", "attach 60", "radius 40", "create", "move 385 225", "move 100 100", "up left 100 100",
+                  "move 700 400", "up right 700 400", `idle ${frames}`];
+  const dir = mkdtempSync(join(tmpdir(), "plate-web-"));
+  const png = join(dir, "plate.png");
+  try {
+    execFileSync(replayPath, ["--no-window"], { input: [...script, `snapshot ${png}`, ""].join("\n") });
+    const pngBase64 = readFileSync(png).toString("base64");
+
+    const page = await openPage();
+    await page.evaluate(() => plateTest.hold(true));
+    await page.click("#Edi_NrRed", { clickCount: 3 });
+    await page.keyboard.type("300");
+    await page.focus("#ScrollBar_DistRot");
+    for (let i = 0; i < 11; ++i)
+      await page.keyboard.press("PageDown");
+    await page.focus("#ScrollBar1");
+    for (let i = 0; i < 40; ++i)
+      await page.keyboard.press("ArrowRight");
+    await page.click("#Button_Create");
+    await page.mouse.move(...(await imagePoint(page, 385, 225)));
+    await page.mouse.click(...(await imagePoint(page, 100, 100)));
+    await page.mouse.click(...(await imagePoint(page, 700, 400)), { button: "right" });
+    await page.evaluate((k) => plateTest.frames(k), frames);
+
+    const result = await page.evaluate(async (data) => {
+      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
+                                             { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+      const scratch = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
+      scratch.drawImage(bitmap, 0, 0);
+      const image = document.getElementById("ImagePaint");
+      const expected = scratch.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      const actual = image.getContext("2d").getImageData(0, 0, image.width, image.height).data;
+      let differ = 0, first = null;
+      for (let i = 0; i < expected.length; i += 4)
+        if (expected[i] !== actual[i] || expected[i + 1] !== actual[i + 1] || expected[i + 2] !== actual[i + 2]) {
+          if (!first)
+            first = [(i / 4) % image.width, Math.floor(i / 4 / image.width)];
+          ++differ;
+        }
+      return { size: [bitmap.width, bitmap.height], differ, first };
+    }, pngBase64);
+    equal(result.size, [770, 451], "plate-replay's picture has the image's size");
+    check(result.differ === 0, `the page's first ${frames} frames give plate-replay's pixels`,
+          `${result.differ} pixels differ, the first at ${result.first}`);
+    const labels = await Promise.all(["Label2", "Label_Radius", "LabelDistRed"].map((id) => text(page, id)));
+    equal(labels, ["300", "40", "60"], "and the same captions");
+    await page.close();
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+try {
+  const page = await openPage();
+  await layout(page);
+  await commands(page);
+  await errorBox(page);
+  await page.close();
+  await samePixels();
+  await responsiveness();
+} catch (error) {
+  check(false, "the browser test runs to its end", error.stack);
+} finally {
+  await browser.close();
+}
+console.log(failures ? `${failures} check(s) failed` : "all checks passed");
+process.exit(failures ? 1 : 0);
