@@ -11,13 +11,7 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PLATE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PLATE_ASAN 1
-#endif
-#endif
+#include "support/liveheap.h"
 #ifdef PLATE_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif

@@ -2,39 +2,14 @@
 // the controls in the desktop's own colours whatever caption colour their
 // group box has, and what switching the background costs over a long run.
 #include "commands_fixture.h"
+#include "support/liveheap.h"
 
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionSlider>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PLATE_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define PLATE_ASAN 1
-#endif
-
-#ifdef PLATE_ASAN
-extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
-#else
-#include <malloc.h>
-#endif
-
 namespace {
-
-// Bytes the process holds on the heap now.
-qint64 LiveHeap()
-{
-#ifdef PLATE_ASAN
-    return qint64(__sanitizer_get_current_allocated_bytes());
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-#endif
-}
 
 // The darkest pixel inside the bar's arrow button at the given end, as the
 // bar draws itself: within the button's outline the glyph is the darkest thing.

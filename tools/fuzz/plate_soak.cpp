@@ -19,34 +19,9 @@
 #include <random>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PLATE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PLATE_ASAN 1
-#endif
-#endif
-
-#ifdef PLATE_ASAN
-// From the sanitizer runtime (not every compiler ships its header).
-extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
-#else
-#include <malloc.h>
-#endif
+#include "tests/support/liveheap.h"
 
 namespace {
-
-// Bytes the program holds on the heap now (the sanitizer's quarantine of freed
-// blocks is not counted).
-int64_t LiveHeap()
-{
-#ifdef PLATE_ASAN
-    return int64_t(__sanitizer_get_current_allocated_bytes());
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return int64_t(info.uordblks + info.hblkhd);
-#endif
-}
 
 int64_t PeakRssKiB()
 {
