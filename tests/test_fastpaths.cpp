@@ -23,7 +23,7 @@ namespace {
 
 // Mostly on the plate, a tenth in crowds astride its edges and at the ends of
 // the 32-bit range, where the boxes and tiles of the edges meet their limits.
-std::vector<TNodeSpec> RimsLayout(uint32_t seed, int32_t count, int32_t attach, int32_t repel)
+std::vector<TNodePlan> RimsLayout(uint32_t seed, int32_t count, int32_t attach, int32_t repel)
 {
     std::mt19937 random(seed);
     const auto uniform = [&](int64_t lo, int64_t hi) {
@@ -31,9 +31,9 @@ std::vector<TNodeSpec> RimsLayout(uint32_t seed, int32_t count, int32_t attach, 
     };
     static const int64_t rims[][2] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MAX, 200},
                                       {-40, 225},             {385, 470},             {INT32_MIN, INT32_MAX}};
-    std::vector<TNodeSpec> specs;
+    std::vector<TNodePlan> plans;
     for (int32_t i = 0; i < count; ++i) {
-        TNodeSpec n{0, 0, 0, 0, attach, repel, 0};
+        TNodePlan n{0, 0, 0, 0, attach, repel, 0};
         if (uniform(0, 9) == 0) {
             const auto& rim = rims[size_t(uniform(0, 5))];
             n.X = int32_t(std::clamp<int64_t>(rim[0] + uniform(-60, 60), INT32_MIN, INT32_MAX));
@@ -44,14 +44,14 @@ std::vector<TNodeSpec> RimsLayout(uint32_t seed, int32_t count, int32_t attach, 
         }
         n.VX = uniform(-3, 3) * 0.5;
         n.VY = uniform(-3, 3) * 0.5;
-        specs.push_back(n);
+        plans.push_back(n);
     }
-    return specs;
+    return plans;
 }
 
 // The plates of the edge tests: a shared layout, or the rims above.
 constexpr int RimsRow = -1;
-std::vector<TNodeSpec> EdgePlan(uint32_t seed, int32_t count, int layout, int32_t attach, int32_t repel)
+std::vector<TNodePlan> EdgePlan(uint32_t seed, int32_t count, int layout, int32_t attach, int32_t repel)
 {
     return layout == RimsRow ? RimsLayout(seed, count, attach, repel)
                              : RandomLayout(seed, count, TLayout(layout), attach, repel);
@@ -513,7 +513,7 @@ private slots:
     {
         QFETCH(QList<int>, firstList);
         QFETCH(QList<int>, secondList);
-        const std::vector<TNodeSpec> plan = {{100, 100, 0, 0, 115, 30, 0},
+        const std::vector<TNodePlan> plan = {{100, 100, 0, 0, 115, 30, 0},
                                              {300, 180, 0, 0, 115, 30, 0},
                                              {140, 400, 0, 0, 115, 30, 0}};
         auto fast = MakePlate(plan);

@@ -20,7 +20,7 @@ struct Scene {
     TPlate plate;
     Scene(const std::vector<TPoint>& at, int attach, int repel)
     {
-        std::vector<TNodeSpec> nodes = NodesAt(at, attach, repel);
+        std::vector<TNodePlan> nodes = NodesAt(at, attach, repel);
         for (size_t i = 0; i < nodes.size(); ++i) {
             nodes[i].VX = 0.25 + double(i);
             nodes[i].VY = -0.75 - double(i);

@@ -16,7 +16,7 @@ namespace {
 // built by the frame's own rebuild.
 struct Graph {
     TPlate plate;
-    explicit Graph(const std::vector<TNodeSpec>& nodes)
+    explicit Graph(const std::vector<TNodePlan>& nodes)
     {
         PlaceNodes(plate, nodes);
         plate.RebuildGraph();

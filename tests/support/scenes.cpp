@@ -5,39 +5,39 @@
 #include <random>
 #include <utility>
 
-TBaseShape* PlaceNode(TPlate& plate, const TNodeSpec& spec)
+TBaseShape* PlaceNode(TPlate& plate, const TNodePlan& plan)
 {
-    plate.AddNode(spec.X, spec.Y, spec.Attach, spec.Repel);
+    plate.AddNode(plan.X, plan.Y, plan.Attach, plan.Repel);
     TBaseShape* node = plate.Nodes.Last();
-    node->SetVX(spec.VX);
-    node->SetVY(spec.VY);
-    node->SetNearestIndex(spec.NearestIndex);
+    node->SetVX(plan.VX);
+    node->SetVY(plan.VY);
+    node->SetNearestIndex(plan.NearestIndex);
     return node;
 }
 
-void PlaceNodes(TPlate& plate, const std::vector<TNodeSpec>& specs)
+void PlaceNodes(TPlate& plate, const std::vector<TNodePlan>& plans)
 {
-    for (const TNodeSpec& spec : specs)
-        PlaceNode(plate, spec);
+    for (const TNodePlan& plan : plans)
+        PlaceNode(plate, plan);
 }
 
-std::unique_ptr<TPlate> MakePlate(const std::vector<TNodeSpec>& specs)
+std::unique_ptr<TPlate> MakePlate(const std::vector<TNodePlan>& plans)
 {
     auto plate = std::make_unique<TPlate>();
-    PlaceNodes(*plate, specs);
+    PlaceNodes(*plate, plans);
     return plate;
 }
 
-std::vector<TNodeSpec> NodesAt(const std::vector<TPoint>& points, int32_t attach, int32_t repel)
+std::vector<TNodePlan> NodesAt(const std::vector<TPoint>& points, int32_t attach, int32_t repel)
 {
-    std::vector<TNodeSpec> specs;
-    specs.reserve(points.size());
+    std::vector<TNodePlan> plans;
+    plans.reserve(points.size());
     for (const TPoint& p : points)
-        specs.push_back({p.X, p.Y, 0, 0, attach, repel, 0});
-    return specs;
+        plans.push_back({p.X, p.Y, 0, 0, attach, repel, 0});
+    return plans;
 }
 
-std::vector<TNodeSpec> Lattice(int32_t columns, int32_t rows, int32_t spacing, int32_t left, int32_t top,
+std::vector<TNodePlan> Lattice(int32_t columns, int32_t rows, int32_t spacing, int32_t left, int32_t top,
                                int32_t attach, int32_t repel)
 {
     std::vector<TPoint> points;
@@ -52,18 +52,18 @@ void CreateRandomNodes(TPlate& plate, int32_t count, int32_t attach)
     plate.CreateNodes(IntToStr(count));
 }
 
-std::vector<TNodeSpec> RandomLayout(uint32_t seed, int32_t count, TLayout layout, int32_t attach, int32_t repel)
+std::vector<TNodePlan> RandomLayout(uint32_t seed, int32_t count, TLayout layout, int32_t attach, int32_t repel)
 {
     std::mt19937 random(seed);
     const auto uniform = [&](int64_t lo, int64_t hi) {
         return int32_t(std::uniform_int_distribution<int64_t>(lo, hi)(random));
     };
-    std::vector<TNodeSpec> nodes;
+    std::vector<TNodePlan> nodes;
     std::vector<std::pair<int32_t, int32_t>> centres;
     for (int k = 0; k < 5; ++k)
         centres.emplace_back(uniform(0, 770), uniform(0, 451));
     for (int32_t i = 0; i < count; ++i) {
-        TNodeSpec n;
+        TNodePlan n;
         switch (layout) {
         case TLayout::Uniform:
             n.X = uniform(-10, 780);

@@ -12,7 +12,7 @@
 
 // One node of a hand-made scene. Its fields follow TBaseShape's; the order
 // allows {x, y, vx, vy, attach, repel, nearest} in a braced list.
-struct TNodeSpec {
+struct TNodePlan {
     int32_t X = 0, Y = 0;                          // pixels
     double VX = 0, VY = 0;                         // pixels per frame; replace the velocity AddNode drew
     int32_t Attach = TPlate::AttachBar.Position;   // pixels
@@ -21,18 +21,18 @@ struct TNodeSpec {
 };
 
 // Adds the node through plate.AddNode (which draws its two velocity numbers),
-// then gives it the spec's velocity and nearest index.
-TBaseShape* PlaceNode(TPlate& plate, const TNodeSpec& spec);
-void PlaceNodes(TPlate& plate, const std::vector<TNodeSpec>& specs);
-// A fresh plate holding the specs' nodes, in their order.
-std::unique_ptr<TPlate> MakePlate(const std::vector<TNodeSpec>& specs);
+// then gives it the plan's velocity and nearest index.
+TBaseShape* PlaceNode(TPlate& plate, const TNodePlan& plan);
+void PlaceNodes(TPlate& plate, const std::vector<TNodePlan>& plans);
+// A fresh plate holding the plans' nodes, in their order.
+std::unique_ptr<TPlate> MakePlate(const std::vector<TNodePlan>& plans);
 
 // Nodes at the points, in their order, all with the same distances and at rest.
-std::vector<TNodeSpec> NodesAt(const std::vector<TPoint>& points, int32_t attach, int32_t repel);
+std::vector<TNodePlan> NodesAt(const std::vector<TPoint>& points, int32_t attach, int32_t repel);
 
 // columns x rows nodes on a square lattice, `spacing` apart, numbered row by
 // row from (left, top); at rest, as NodesAt.
-std::vector<TNodeSpec> Lattice(int32_t columns, int32_t rows, int32_t spacing, int32_t left, int32_t top,
+std::vector<TNodePlan> Lattice(int32_t columns, int32_t rows, int32_t spacing, int32_t left, int32_t top,
                                int32_t attach, int32_t repel);
 
 // count random nodes as the user makes them: the attach bar moved to attach,
@@ -50,7 +50,7 @@ enum class TLayout {
     Stragglers, // mostly on the plate, a few anywhere in the 32-bit range
     Streak      // along the whole 32-bit range of x, a few rows high
 };
-std::vector<TNodeSpec> RandomLayout(uint32_t seed, int32_t count, TLayout layout, int32_t attach, int32_t repel);
+std::vector<TNodePlan> RandomLayout(uint32_t seed, int32_t count, TLayout layout, int32_t attach, int32_t repel);
 
 // frames whole frame steps, as the idle turns of a running plate make them.
 void RunFrames(TPlate& plate, int32_t frames);
