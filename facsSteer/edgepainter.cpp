@@ -14,6 +14,7 @@ constexpr int TileSide = 1 << TileShift;
 // are full; until then it knows fewer full tiles than there are, which only
 // skips less.
 constexpr int32_t SummaryRefresh = 32;
+constexpr uint64_t AllMarked = ~uint64_t(0);
 
 inline uint32_t Opaque(TColor c)
 {
@@ -75,66 +76,35 @@ void TEdgePainter::Prepare(TBand& band, int top, int rows, int width, int64_t mi
     band.Width = width;
     band.TilesW = (width + TileSide - 1) / TileSide;
     band.TilesH = (rows + TileSide - 1) / TileSide;
-    band.Stride = size_t(band.TilesW) * TileSide;
     band.OpenX0 = std::max<int64_t>(minX, 0);
     band.OpenX1 = std::min<int64_t>(maxX, width - 1);
     band.OpenY0 = std::max<int64_t>(minY, top) - top;
     band.OpenY1 = std::min<int64_t>(maxY, int64_t(top) + rows - 1) - top;
     if (band.OpenY0 > band.OpenY1)
         band.OpenX1 = band.OpenX0 - 1;
-    const bool open = band.OpenX0 <= band.OpenX1;
 
     // Pixels that no line reaches count as marked from the start, or the
-    // tiles at the rim of the crowd would never be full.
-    const size_t markRows = size_t(band.TilesH) * TileSide;
-    band.Marks.resize(band.Stride * markRows + 1);
-    for (size_t y = 0; y < markRows; ++y) {
-        uint8_t* row = band.Marks.data() + y * band.Stride;
-        if (!open || int64_t(y) < band.OpenY0 || int64_t(y) > band.OpenY1) {
-            std::memset(row, 1, band.Stride);
-            continue;
-        }
-        std::memset(row, 1, size_t(band.OpenX0));
-        std::memset(row + band.OpenX0, 0, size_t(band.OpenX1 - band.OpenX0 + 1));
-        std::memset(row + band.OpenX1 + 1, 1, band.Stride - size_t(band.OpenX1 + 1));
-    }
-    const size_t tiles = size_t(band.TilesW) * size_t(band.TilesH);
-    band.Full.resize(tiles);
-    band.Dirty.assign(tiles + 1, 0);
-    band.DirtyList.clear();
-    for (int ty = 0; ty < band.TilesH; ++ty)
+    // tiles at the rim of the crowd would never be full: per tile, the open
+    // ones are those of its open columns in its open rows.
+    const auto openBits = [](int64_t first, int64_t from, int64_t to) {
+        uint32_t bits = 0;
+        for (int k = 0; k < TileSide; ++k)
+            bits |= uint32_t(first + k >= from && first + k <= to) << k;
+        return bits;
+    };
+    band.Marks.resize(size_t(band.TilesW) * size_t(band.TilesH));
+    for (int ty = 0; ty < band.TilesH; ++ty) {
+        const uint32_t rowsOpen = openBits(int64_t(ty) * TileSide, band.OpenY0, band.OpenY1);
         for (int tx = 0; tx < band.TilesW; ++tx) {
-            const bool reached = open && int64_t(tx) * TileSide <= band.OpenX1 &&
-                                 int64_t(tx) * TileSide + TileSide - 1 >= band.OpenX0 &&
-                                 int64_t(ty) * TileSide <= band.OpenY1 &&
-                                 int64_t(ty) * TileSide + TileSide - 1 >= band.OpenY0;
-            band.Full[size_t(ty) * size_t(band.TilesW) + size_t(tx)] = reached ? 0 : 1;
-        }
-    Summarise(band);
-}
-
-void TEdgePainter::CheckDirtyTiles(TBand& band)
-{
-    // A tile is full when each of its rows of marks reads as eight ones.
-    constexpr uint64_t ones = 0x0101010101010101ull;
-    for (const int32_t tile : band.DirtyList) {
-        band.Dirty[size_t(tile)] = 0;
-        if (band.Full[size_t(tile)])
-            continue;
-        const size_t tx = size_t(tile) % size_t(band.TilesW), ty = size_t(tile) / size_t(band.TilesW);
-        const uint8_t* at = band.Marks.data() + ty * TileSide * band.Stride + tx * TileSide;
-        bool full = true;
-        for (int r = 0; r < TileSide; ++r) {
-            uint64_t eight;
-            std::memcpy(&eight, at + size_t(r) * band.Stride, sizeof eight);
-            full = full && eight == ones;
-        }
-        if (full) {
-            band.Full[size_t(tile)] = 1;
-            ++band.NewlyFull;
+            const uint64_t columnsOpen = openBits(int64_t(tx) * TileSide, band.OpenX0, band.OpenX1);
+            uint64_t open = 0;
+            for (int r = 0; r < TileSide; ++r)
+                if (rowsOpen >> r & 1)
+                    open |= columnsOpen << (r * TileSide);
+            band.Marks[size_t(ty) * size_t(band.TilesW) + size_t(tx)] = ~open;
         }
     }
-    band.DirtyList.clear();
+    Summarise(band);
 }
 
 void TEdgePainter::Summarise(TBand& band)
@@ -144,9 +114,9 @@ void TEdgePainter::Summarise(TBand& band)
     int32_t* s = band.Summed.data();
     for (int ty = 0; ty < band.TilesH; ++ty) {
         int32_t row = 0;
-        const uint8_t* full = band.Full.data() + size_t(ty) * size_t(band.TilesW);
+        const uint64_t* marks = band.Marks.data() + size_t(ty) * size_t(band.TilesW);
         for (int tx = 0; tx < band.TilesW; ++tx) {
-            row += full[tx];
+            row += int32_t(marks[tx] == AllMarked);
             s[(size_t(ty) + 1) * stride + size_t(tx) + 1] = s[size_t(ty) * stride + size_t(tx) + 1] + row;
         }
     }
@@ -206,16 +176,27 @@ void TEdgePainter::PaintBand(TBand& band, const TNodeList& nodes, const std::vec
         // Lines that end in the largest covered box round the node add nothing
         // either; that settles most of them with four comparisons.
         const int64_t covered = LargestFullBox(band, ax, ay, reach);
-        for (auto it = std::upper_bound(list.begin(), list.end(), i); it != list.end(); ++it) {
+        // First the lines that are left, without a branch: which way each test
+        // goes is as good as random. Then the box test for those.
+        const auto higher = std::upper_bound(list.begin(), list.end(), i);
+        band.Left.resize(std::max(band.Left.size(), list.size()));
+        int32_t* left = band.Left.data();
+        size_t count = 0;
+        for (auto it = higher; it != list.end(); ++it) {
             const TPoint b = positions[size_t(*it)];
             const int64_t bx = b.X, by = b.Y;
-            if (std::llabs(bx - ax) <= covered && std::llabs(by - ay) <= covered)
-                continue;
+            const bool beyond = (std::llabs(bx - ax) > covered) | (std::llabs(by - ay) > covered);
+            const bool onBand = (std::max(ay, by) >= top) & (std::min(ay, by) <= bottom);
+            left[count] = *it;
+            count += size_t(beyond & onBand);
+        }
+        for (size_t k = 0; k < count; ++k) {
+            const TPoint b = positions[size_t(left[k])];
+            const int64_t bx = b.X, by = b.Y;
             if (BoxFull(band, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)))
                 continue;
             MarkLine(band, ax, ay, bx, by, covered);
         }
-        CheckDirtyTiles(band);
         if (band.NewlyFull >= SummaryRefresh)
             Summarise(band);
     }
@@ -224,19 +205,82 @@ void TEdgePainter::PaintBand(TBand& band, const TNodeList& nodes, const std::vec
 namespace {
 
 // One run of at most a tile's side of a line's pixels along its major axis u,
-// starting at (u, v) with the remainder rem of v's fraction: marks each pixel
-// that lies within vLo .. vHi, the others go to the spare byte. XMajor says
-// whether u is x; v and u count from the band's first row.
-template <bool XMajor>
-inline void MarkRun(uint8_t* marks, size_t spare, int64_t stride, int64_t u, int64_t uEnd, int64_t v, int64_t rem,
-                    int64_t twiceDv, int64_t den, int64_t vLo, int64_t vHi)
+// within one tile along u, from u to uEnd. Its pixels lie in the two tiles
+// from v = vBase on (vBase a multiple of the side); they are collected as
+// bits of these two, low and high, skipping those beyond 0 .. vHi. XMajor
+// says whether u is x. Two ways to find each pixel's v follow.
+struct TRunBits {
+    uint64_t Low = 0, High = 0;
+    template <bool XMajor>
+    inline void Add(int64_t u, int64_t v, int64_t vBase, int64_t vHi)
+    {
+        const uint64_t inside = uint64_t(uint64_t(v) <= uint64_t(vHi)); // v < 0 wraps round to above vHi
+        const uint64_t offset = uint64_t(v - vBase);                      // 0 .. 15 where inside
+        const uint64_t bit = XMajor ? (offset & 7) << TileShift | (uint64_t(u) & 7)
+                                    : (uint64_t(u) & 7) << TileShift | (offset & 7);
+        Low |= (inside & uint64_t(offset < TileSide)) << bit;
+        High |= (inside & uint64_t(offset >= TileSide)) << bit;
+    }
+};
+
+// Each pixel's v on its own, so that the pixels do not wait on one another:
+// pixel k lies floor(P_k / den) from the run's first v, upwards for a rising
+// line and downwards for a falling one, P_k = P_0 + k |2 dv| with P_0 = rem
+// rising and den - 1 - rem falling. The quotient is a multiply by
+// m = ceil(2^32 / den) and a shift, exact while P_k (m den - 2^32) < 2^32;
+// up to the first pixel of the next run P_k < 9 den, and m den - 2^32 < den,
+// so den <= DividedMaxDen.
+constexpr int64_t DividedMaxDen = 21845; // 9 * 21845^2 < 2^32, for the step to the next run too
+
+template <bool XMajor, bool Rising>
+inline void MarkRunDivided(TRunBits& bits, int64_t u, int64_t uEnd, int64_t v, uint64_t p, uint64_t step,
+                           uint64_t m, int64_t vBase, int64_t vHi)
 {
-    const uint64_t vSpan = uint64_t(vHi - vLo);
+    for (; u <= uEnd; ++u, p += step) {
+        const int64_t rows = int64_t(p * m >> 32);
+        bits.Add<XMajor>(u, Rising ? v + rows : v - rows, vBase, vHi);
+    }
+}
+
+// The same for a run whose pixels all lie on the band, the common case, with
+// fewer steps a pixel: a byte per row of the two tiles, rows 0 .. 7 of the
+// low tile first, set bit by bit and read as the two tiles' words at the end.
+// Along x the pixels of a run fill columns one after the other, each in the
+// row its v gives; along y they fill rows one after the other.
+template <bool XMajor, bool Rising>
+inline void MarkInsideRun(TRunBits& bits, int64_t u, int64_t uEnd, int64_t v, uint64_t p, uint64_t step, uint64_t m,
+                          int64_t vBase)
+{
+    uint8_t rows[2 * TileSide] = {};
+    const int64_t first = v - vBase; // 0 .. 15 for every pixel of the run
+    if (XMajor) {
+        uint32_t column = 1u << (u & (TileSide - 1));
+        for (; u <= uEnd; ++u, p += step, column <<= 1) {
+            const int64_t k = int64_t(p * m >> 32);
+            rows[Rising ? first + k : first - k] |= uint8_t(column);
+        }
+    } else {
+        for (; u <= uEnd; ++u, p += step) {
+            const int64_t k = int64_t(p * m >> 32);
+            const uint64_t offset = uint64_t(Rising ? first + k : first - k);
+            rows[(offset & TileSide) | (uint64_t(u) & (TileSide - 1))] |= uint8_t(1u << (offset & (TileSide - 1)));
+        }
+    }
+    uint64_t low, high;
+    std::memcpy(&low, rows, sizeof low);
+    std::memcpy(&high, rows + TileSide, sizeof high);
+    bits.Low |= low;
+    bits.High |= high;
+}
+
+// The same pixels for lines of any length, v carried from pixel to pixel:
+// up or down by one when the remainder runs over.
+template <bool XMajor>
+inline void MarkRunCarried(TRunBits& bits, int64_t u, int64_t uEnd, int64_t v, int64_t rem, int64_t twiceDv,
+                           int64_t den, int64_t vBase, int64_t vHi)
+{
     for (; u <= uEnd; ++u) {
-        const bool inside = uint64_t(v - vLo) <= vSpan;
-        const int64_t px = XMajor ? u : v, py = XMajor ? v : u;
-        marks[inside ? size_t(py * stride + px) : spare] = 1;
-        // The next v without a branch: up or down by one when the remainder runs over.
+        bits.Add<XMajor>(u, v, vBase, vHi);
         rem += twiceDv;
         const int64_t up = int64_t(rem >= den), down = int64_t(rem < 0);
         rem += (den & -down) - (den & -up);
@@ -244,7 +288,134 @@ inline void MarkRun(uint8_t* marks, size_t spare, int64_t stride, int64_t u, int
     }
 }
 
+// Where a line's walk begins: v at u = from and the remainder of its
+// fraction, v(u) = v0 + floor((2 (u - u0) dv + du) / (2 du)). Lines of the
+// plate's lists are short and need no more than 64 bits; far ends up to the
+// ends of the 32-bit range can need more.
+inline void StartOfWalk(int64_t u0, int64_t v0, int64_t du, int64_t dv, int64_t from, int64_t den, int64_t& v,
+                        int64_t& rem)
+{
+    constexpr int64_t Short = int64_t(1) << 30;
+    if (du < Short) {
+        FloorDivide(2 * (from - u0) * dv + du, den, v, rem);
+    } else {
+        const __int128 num = (__int128)2 * (from - u0) * dv + du;
+        __int128 q = num / den, r = num % den;
+        if (r < 0) {
+            r += den;
+            --q;
+        }
+        v = int64_t(q);
+        rem = int64_t(r);
+    }
+    v += v0;
+}
+
 } // namespace
+
+namespace {
+
+// Ors a run's bits into its two tiles (one and the same when the run stays in
+// one; then High is empty) and counts the tiles that became full.
+inline void OrInto(uint64_t& low, uint64_t& high, const TRunBits& bits, int32_t& newlyFull)
+{
+    const uint64_t lowWas = low;
+    low |= bits.Low;
+    newlyFull += int32_t(lowWas != AllMarked && low == AllMarked);
+    const uint64_t highWas = high;
+    high |= bits.High;
+    newlyFull += int32_t(highWas != AllMarked && high == AllMarked);
+}
+
+// The tiles a run of pixels at u, with v from vMin to vMax, lies in.
+template <bool XMajor>
+inline size_t TileAt(int64_t u, int64_t v, int64_t tilesW)
+{
+    return size_t(XMajor ? (v >> TileShift) * tilesW + (u >> TileShift) : (u >> TileShift) * tilesW + (v >> TileShift));
+}
+
+} // namespace
+
+template <bool XMajor, bool Rising>
+void TEdgePainter::WalkDivided(TBand& band, int64_t u, int64_t uTo, int64_t v, uint64_t p, uint64_t step, int64_t den,
+                               int64_t vHi)
+{
+    // Run by run, each within one tile along u, with v and P_0 of the next
+    // run from the same multiply as the pixels: no division, no branch.
+    const uint64_t m = uint64_t(~uint32_t(0) / uint32_t(den)) + 1;
+    uint64_t* marks = band.Marks.data();
+    const int64_t tilesW = band.TilesW;
+    while (u <= uTo) {
+        const int64_t uEnd = std::min(uTo, u | (TileSide - 1));
+        const uint64_t pNext = p + uint64_t(uEnd - u + 1) * step;
+        const int64_t rows = int64_t(pNext * m >> 32);
+        const int64_t vNext = Rising ? v + rows : v - rows;
+        // The run's v lie between its first one and the next run's first; a
+        // run of at most a side's pixels crosses at most two tiles.
+        const int64_t lo = Rising ? v : vNext, hi = Rising ? vNext : v;
+        const int64_t vMin = std::max<int64_t>(lo, 0), vMax = std::min(hi, vHi);
+        if (vMin <= vMax) {
+            uint64_t& low = marks[TileAt<XMajor>(u, vMin, tilesW)];
+            uint64_t& high = marks[TileAt<XMajor>(u, vMax, tilesW)];
+            if ((low & high) != AllMarked) {
+                TRunBits bits;
+                const int64_t vBase = vMin & ~int64_t(TileSide - 1);
+                if (lo >= 0 && hi <= vHi)
+                    MarkInsideRun<XMajor, Rising>(bits, u, uEnd, v, p, step, m, vBase);
+                else
+                    MarkRunDivided<XMajor, Rising>(bits, u, uEnd, v, p, step, m, vBase, vHi);
+                OrInto(low, high, bits, band.NewlyFull);
+            }
+        }
+        v = vNext;
+        p = pNext - uint64_t(rows) * uint64_t(den);
+        u = uEnd + 1;
+    }
+}
+
+template <bool XMajor>
+void TEdgePainter::WalkCarried(TBand& band, int64_t u, int64_t uTo, int64_t v, int64_t rem, int64_t twiceDv,
+                               int64_t den, int64_t vHi)
+{
+    // Lines too long for the multiply: v and its remainder carried pixel by
+    // pixel, and from run to run by one division for a whole run's step.
+    uint64_t* marks = band.Marks.data();
+    const int64_t tilesW = band.TilesW;
+    int64_t runV, runRem;
+    FloorDivide(TileSide * twiceDv, den, runV, runRem);
+    while (u <= uTo) {
+        const int64_t uEnd = std::min(uTo, u | (TileSide - 1));
+        int64_t vNext = v, remNext = rem;
+        if (uEnd - u + 1 == TileSide) {
+            vNext += runV;
+            remNext += runRem;
+            if (remNext >= den) {
+                remNext -= den;
+                ++vNext;
+            }
+        } else {
+            for (int64_t k = u; k <= uEnd; ++k) {
+                remNext += twiceDv;
+                const int64_t up = int64_t(remNext >= den), down = int64_t(remNext < 0);
+                remNext += (den & -down) - (den & -up);
+                vNext += up - down;
+            }
+        }
+        const int64_t vMin = std::max<int64_t>(std::min(v, vNext), 0), vMax = std::min(std::max(v, vNext), vHi);
+        if (vMin <= vMax) {
+            uint64_t& low = marks[TileAt<XMajor>(u, vMin, tilesW)];
+            uint64_t& high = marks[TileAt<XMajor>(u, vMax, tilesW)];
+            if ((low & high) != AllMarked) {
+                TRunBits bits;
+                MarkRunCarried<XMajor>(bits, u, uEnd, v, rem, twiceDv, den, vMin & ~int64_t(TileSide - 1), vHi);
+                OrInto(low, high, bits, band.NewlyFull);
+            }
+        }
+        v = vNext;
+        rem = remNext;
+        u = uEnd + 1;
+    }
+}
 
 void TEdgePainter::MarkLine(TBand& band, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t covered)
 {
@@ -263,13 +434,6 @@ void TEdgePainter::MarkLine(TBand& band, int64_t x0, int64_t y0, int64_t x1, int
         std::swap(v0, v1);
     }
     const int64_t du = u1 - u0, dv = v1 - v0;
-    if (du > MaxTiledLine) {
-        // Not from a plate the painter takes; marked plainly and left out of
-        // the tiles' checks, which only makes them look less full than they are.
-        TLineMask(band.Marks.data(), band.Width, band.Rows, int(band.Stride))
-            .Line(int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1));
-        return;
-    }
     const int64_t bottom = int64_t(band.Rows) - 1, right = int64_t(band.Width) - 1;
     const int64_t uHi = xMajor ? right : bottom, vHi = xMajor ? bottom : right;
     // k steps from either end, v lies at most k from that end's v: the
@@ -282,64 +446,26 @@ void TEdgePainter::MarkLine(TBand& band, int64_t x0, int64_t y0, int64_t x1, int
     if (uFrom > uTo)
         return;
     const int64_t den = std::max<int64_t>(2 * du, 1); // a line of one point has du = dv = 0
-    const int64_t tilesW = band.TilesW, stride = int64_t(band.Stride);
-    const size_t spare = band.Marks.size() - 1;
-    uint8_t* marks = band.Marks.data();
-    const uint8_t* full = band.Full.data();
-    uint8_t* dirty = band.Dirty.data();
-    const auto touch = [&](int64_t tile) {
-        if (!dirty[tile]) {
-            dirty[tile] = 1;
-            band.DirtyList.push_back(int32_t(tile));
-        }
-    };
-
-    // Run by run, each within one tile along u. v and its remainder are
-    // carried from run to run: one division for the first pixel and one for
-    // the step of a whole run.
-    const int64_t twiceDv = 2 * dv;
-    int64_t v, rem, runV, runRem;
-    FloorDivide(2 * (uFrom - u0) * dv + du, den, v, rem);
-    v += v0;
-    FloorDivide(TileSide * twiceDv, den, runV, runRem);
-    for (int64_t u = uFrom; u <= uTo;) {
-        const int64_t uEnd = std::min(uTo, u | (TileSide - 1));
-        int64_t vNext = v, remNext = rem;
-        if (uEnd - u + 1 == TileSide) {
-            vNext += runV;
-            remNext += runRem;
-            if (remNext >= den) {
-                remNext -= den;
-                ++vNext;
-            }
-        } else {
-            for (int64_t k = u; k <= uEnd; ++k) {
-                remNext += twiceDv;
-                const int64_t up = int64_t(remNext >= den), down = int64_t(remNext < 0);
-                remNext += (den & -down) - (den & -up);
-                vNext += up - down;
-            }
-        }
-        // The run's v lie between its first one and the next run's first; a
-        // run of at most a side's pixels crosses at most two tiles.
-        const int64_t vMin = std::max<int64_t>(std::min(v, vNext), 0), vMax = std::min(std::max(v, vNext), vHi);
-        if (vMin <= vMax) {
-            const int64_t first = xMajor ? (vMin >> TileShift) * tilesW + (u >> TileShift)
-                                         : (u >> TileShift) * tilesW + (vMin >> TileShift);
-            const int64_t last = xMajor ? (vMax >> TileShift) * tilesW + (u >> TileShift)
-                                        : (u >> TileShift) * tilesW + (vMax >> TileShift);
-            if (!full[first] || !full[last]) {
-                if (xMajor)
-                    MarkRun<true>(marks, spare, stride, u, uEnd, v, rem, twiceDv, den, 0, vHi);
-                else
-                    MarkRun<false>(marks, spare, stride, u, uEnd, v, rem, twiceDv, den, 0, vHi);
-                touch(first);
-                touch(last);
-            }
-        }
-        v = vNext;
-        rem = remNext;
-        u = uEnd + 1;
+    int64_t v, rem;
+    StartOfWalk(u0, v0, du, dv, uFrom, den, v, rem);
+    if (den > DividedMaxDen) {
+        if (xMajor)
+            WalkCarried<true>(band, uFrom, uTo, v, rem, 2 * dv, den, vHi);
+        else
+            WalkCarried<false>(band, uFrom, uTo, v, rem, 2 * dv, den, vHi);
+        return;
+    }
+    const uint64_t step = uint64_t(2 * std::llabs(dv));
+    if (dv >= 0) {
+        if (xMajor)
+            WalkDivided<true, true>(band, uFrom, uTo, v, uint64_t(rem), step, den, vHi);
+        else
+            WalkDivided<false, true>(band, uFrom, uTo, v, uint64_t(rem), step, den, vHi);
+    } else {
+        if (xMajor)
+            WalkDivided<true, false>(band, uFrom, uTo, v, uint64_t(den - 1 - rem), step, den, vHi);
+        else
+            WalkDivided<false, false>(band, uFrom, uTo, v, uint64_t(den - 1 - rem), step, den, vHi);
     }
 }
 
@@ -349,11 +475,12 @@ void TEdgePainter::PaintMarks(TBand& band, TCanvas& canvas, TColor color)
     // Only the pixels a line can reach; the others are marked from the start.
     const uint32_t pixel = Opaque(color);
     for (int64_t y = band.OpenY0; y <= band.OpenY1 && band.OpenX0 <= band.OpenX1; ++y) {
-        const uint8_t* marks = band.Marks.data() + size_t(y) * band.Stride;
+        const uint64_t* marks = band.Marks.data() + size_t(y >> TileShift) * size_t(band.TilesW);
+        const int shift = int(y & (TileSide - 1)) * TileSide;
         uint32_t* row = canvas.ScanLine(int(band.Top + y));
         for (int64_t x = band.OpenX0; x <= band.OpenX1; ++x) {
-            const uint32_t keep = uint32_t(marks[x]) - 1u; // all ones where unmarked
-            row[x] = (row[x] & keep) | (pixel & ~keep);
+            const uint32_t keep = uint32_t(marks[x >> TileShift] >> (shift + (x & (TileSide - 1))) & 1) - 1u;
+            row[x] = (row[x] & keep) | (pixel & ~keep); // keep is all ones where unmarked
         }
     }
 }
