@@ -10,10 +10,13 @@ namespace {
 
 constexpr int TileShift = 3;
 constexpr int TileSide = 1 << TileShift;
-// The summed table of full tiles is made afresh once this many more tiles
-// are full; until then it knows fewer full tiles than there are, which only
-// skips less.
-constexpr int32_t SummaryRefresh = 32;
+// A core makes its summed table of full tiles afresh once this many more
+// tiles are full, or once a sixteenth of those it knew open are; until then it
+// knows fewer full tiles than there are, which only skips less. Late in a
+// frame, when few tiles are left open, each one matters: one open tile
+// within a node's reach makes all its lines go through the box test.
+constexpr int32_t SummaryRefresh = 48;
+constexpr int32_t SummaryShare = 16;
 constexpr uint64_t AllMarked = ~uint64_t(0);
 
 inline uint32_t Opaque(TColor c)
@@ -32,6 +35,13 @@ inline void FloorDivide(int64_t num, int64_t den, int64_t& quotient, int64_t& re
     }
 }
 
+// The marks of the other core are read while it writes them; a stale word
+// only makes a tile look less full than it is.
+inline uint64_t Peek(const std::atomic<uint64_t>& word)
+{
+    return word.load(std::memory_order_relaxed);
+}
+
 } // namespace
 
 bool TEdgePainter::Worthwhile(int64_t lines, int32_t reach, int width, int height)
@@ -45,6 +55,22 @@ bool TEdgePainter::Worthwhile(int64_t lines, int32_t reach, int width, int heigh
 void TEdgePainter::Paint(TCanvas& canvas, const TNodeList& nodes, const std::vector<TPoint>& positions,
                          int32_t reach, TColor color, TTwoCores& cores)
 {
+    Prepare(canvas.Width(), canvas.Height(), positions);
+    filled_.store(0, std::memory_order_relaxed);
+    // Each core draws every other node's lines into marks of its own and
+    // skips what the marks of both cover; then each paints half the rows.
+    cores.Run([&](int part) {
+        TCore& core = cores_[part];
+        core.Mine = marks_[part].get();
+        core.Theirs = marks_[1 - part].get();
+        Summarise(core);
+        PaintNodes(core, part, nodes, positions, reach);
+    });
+    cores.Run([&](int part) { PaintMarks(canvas, color, part); });
+}
+
+void TEdgePainter::Prepare(int width, int height, const std::vector<TPoint>& positions)
+{
     // No line leaves the box of its ends, so pixels outside the box of all
     // positions never get a mark; they count as marked from the start, or the
     // tiles at the rim of the crowd would never be full.
@@ -55,102 +81,93 @@ void TEdgePainter::Paint(TCanvas& canvas, const TNodeList& nodes, const std::vec
         minY = std::min<int64_t>(minY, p.Y);
         maxY = std::max<int64_t>(maxY, p.Y);
     }
-    const int width = canvas.Width(), height = canvas.Height();
-    const int split = (height / 2) & ~(TileSide - 1); // the bands meet on a tile row
-    cores.Run([&](int part) {
-        TBand& band = bands_[part];
-        const int top = part == 0 ? 0 : split, rows = part == 0 ? split : height - split;
-        Prepare(band, top, rows, width, minX, minY, maxX, maxY);
-        if (rows > 0) {
-            PaintBand(band, nodes, positions, reach);
-            PaintMarks(band, canvas, color);
-        }
-    });
-}
+    width_ = width;
+    height_ = height;
+    tilesW_ = (width + TileSide - 1) / TileSide;
+    tilesH_ = (height + TileSide - 1) / TileSide;
+    openX0_ = std::max<int64_t>(minX, 0);
+    openX1_ = std::min<int64_t>(maxX, width - 1);
+    openY0_ = std::max<int64_t>(minY, 0);
+    openY1_ = std::min<int64_t>(maxY, height - 1);
+    if (openY0_ > openY1_ || openX0_ > openX1_) {
+        openX0_ = 0;
+        openX1_ = -1;
+    }
 
-void TEdgePainter::Prepare(TBand& band, int top, int rows, int width, int64_t minX, int64_t minY, int64_t maxX,
-                           int64_t maxY)
-{
-    band.Top = top;
-    band.Rows = rows;
-    band.Width = width;
-    band.TilesW = (width + TileSide - 1) / TileSide;
-    band.TilesH = (rows + TileSide - 1) / TileSide;
-    band.OpenX0 = std::max<int64_t>(minX, 0);
-    band.OpenX1 = std::min<int64_t>(maxX, width - 1);
-    band.OpenY0 = std::max<int64_t>(minY, top) - top;
-    band.OpenY1 = std::min<int64_t>(maxY, int64_t(top) + rows - 1) - top;
-    if (band.OpenY0 > band.OpenY1)
-        band.OpenX1 = band.OpenX0 - 1;
-
-    // Pixels that no line reaches count as marked from the start, or the
-    // tiles at the rim of the crowd would never be full: per tile, the open
-    // ones are those of its open columns in its open rows.
+    const size_t tiles = size_t(tilesW_) * size_t(tilesH_);
+    if (tiles > markCapacity_) {
+        marks_[0] = std::make_unique<std::atomic<uint64_t>[]>(tiles);
+        marks_[1] = std::make_unique<std::atomic<uint64_t>[]>(tiles);
+        markCapacity_ = tiles;
+    }
+    // Per tile, the open pixels are those of its open columns in its open rows.
     const auto openBits = [](int64_t first, int64_t from, int64_t to) {
         uint32_t bits = 0;
         for (int k = 0; k < TileSide; ++k)
             bits |= uint32_t(first + k >= from && first + k <= to) << k;
         return bits;
     };
-    band.Marks.resize(size_t(band.TilesW) * size_t(band.TilesH));
-    for (int ty = 0; ty < band.TilesH; ++ty) {
-        const uint32_t rowsOpen = openBits(int64_t(ty) * TileSide, band.OpenY0, band.OpenY1);
-        for (int tx = 0; tx < band.TilesW; ++tx) {
-            const uint64_t columnsOpen = openBits(int64_t(tx) * TileSide, band.OpenX0, band.OpenX1);
+    for (int ty = 0; ty < tilesH_; ++ty) {
+        const uint32_t rowsOpen = openBits(int64_t(ty) * TileSide, openY0_, openY1_);
+        for (int tx = 0; tx < tilesW_; ++tx) {
+            const uint64_t columnsOpen = openBits(int64_t(tx) * TileSide, openX0_, openX1_);
             uint64_t open = 0;
             for (int r = 0; r < TileSide; ++r)
                 if (rowsOpen >> r & 1)
                     open |= columnsOpen << (r * TileSide);
-            band.Marks[size_t(ty) * size_t(band.TilesW) + size_t(tx)] = ~open;
+            const size_t at = size_t(ty) * size_t(tilesW_) + size_t(tx);
+            marks_[0][at].store(~open, std::memory_order_relaxed);
+            marks_[1][at].store(~open, std::memory_order_relaxed);
         }
     }
-    Summarise(band);
 }
 
-void TEdgePainter::Summarise(TBand& band)
+void TEdgePainter::Summarise(TCore& core) const
 {
-    const size_t stride = size_t(band.TilesW) + 1;
-    band.Summed.assign(stride * (size_t(band.TilesH) + 1), 0);
-    int32_t* s = band.Summed.data();
-    for (int ty = 0; ty < band.TilesH; ++ty) {
+    const size_t stride = size_t(tilesW_) + 1;
+    core.Summed.assign(stride * (size_t(tilesH_) + 1), 0);
+    int32_t* s = core.Summed.data();
+    for (int ty = 0; ty < tilesH_; ++ty) {
         int32_t row = 0;
-        const uint64_t* marks = band.Marks.data() + size_t(ty) * size_t(band.TilesW);
-        for (int tx = 0; tx < band.TilesW; ++tx) {
-            row += int32_t(marks[tx] == AllMarked);
+        const size_t first = size_t(ty) * size_t(tilesW_);
+        for (int tx = 0; tx < tilesW_; ++tx) {
+            const size_t at = first + size_t(tx);
+            row += int32_t((Peek(core.Mine[at]) | Peek(core.Theirs[at])) == AllMarked);
             s[(size_t(ty) + 1) * stride + size_t(tx) + 1] = s[size_t(ty) * stride + size_t(tx) + 1] + row;
         }
     }
-    band.NewlyFull = 0;
+    core.FilledAtSummary = filled_.load(std::memory_order_relaxed);
+    core.OpenAtSummary = int32_t(size_t(tilesW_) * size_t(tilesH_)) - s[stride * size_t(tilesH_) + size_t(tilesW_)];
 }
 
-bool TEdgePainter::BoxFull(const TBand& band, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+inline bool TEdgePainter::BoxFull(const TCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const
 {
-    // Pixels off the band are none of its business: as good as marked.
+    // Pixels off the canvas are none of our business: as good as marked.
     x0 = std::max<int64_t>(x0, 0);
-    x1 = std::min<int64_t>(x1, band.Width - 1);
-    y0 = std::max<int64_t>(y0, band.Top);
-    y1 = std::min<int64_t>(y1, int64_t(band.Top) + band.Rows - 1);
+    x1 = std::min<int64_t>(x1, width_ - 1);
+    y0 = std::max<int64_t>(y0, 0);
+    y1 = std::min<int64_t>(y1, height_ - 1);
     if (x0 > x1 || y0 > y1)
         return true;
     const int64_t tx0 = x0 >> TileShift, tx1 = x1 >> TileShift;
-    const int64_t ty0 = (y0 - band.Top) >> TileShift, ty1 = (y1 - band.Top) >> TileShift;
-    const int64_t stride = int64_t(band.TilesW) + 1;
-    const int32_t* s = band.Summed.data();
+    const int64_t ty0 = y0 >> TileShift, ty1 = y1 >> TileShift;
+    const int64_t stride = int64_t(tilesW_) + 1;
+    const int32_t* s = core.Summed.data();
     const int64_t full = s[(ty1 + 1) * stride + tx1 + 1] - s[ty0 * stride + tx1 + 1] - s[(ty1 + 1) * stride + tx0] +
                          s[ty0 * stride + tx0];
     return full == (tx1 - tx0 + 1) * (ty1 - ty0 + 1);
 }
 
-int64_t TEdgePainter::LargestFullBox(const TBand& band, int64_t x, int64_t y, int64_t reach)
+int64_t TEdgePainter::LargestFullBox(const TCore& core, int64_t x, int64_t y, int64_t reach) const
 {
     // The boxes round a point only lose fullness as they grow: the largest
     // full one by halving, knowing the one of side reach is not full.
-    if (!BoxFull(band, x, y, x, y))
+    if (!BoxFull(core, x, y, x, y))
         return -1;
     int64_t full = 0, open = reach;
     while (open - full > 1) {
         const int64_t mid = full + (open - full) / 2;
-        if (BoxFull(band, x - mid, y - mid, x + mid, y + mid))
+        if (BoxFull(core, x - mid, y - mid, x + mid, y + mid))
             full = mid;
         else
             open = mid;
@@ -158,47 +175,45 @@ int64_t TEdgePainter::LargestFullBox(const TBand& band, int64_t x, int64_t y, in
     return full;
 }
 
-void TEdgePainter::PaintBand(TBand& band, const TNodeList& nodes, const std::vector<TPoint>& positions,
-                             int32_t reach)
+void TEdgePainter::PaintNodes(TCore& core, int part, const TNodeList& nodes, const std::vector<TPoint>& positions,
+                              int32_t reach)
 {
-    const int64_t top = band.Top, bottom = int64_t(band.Top) + band.Rows - 1, right = band.Width - 1;
-    for (int32_t i = 0; i < nodes.Count(); ++i) {
+    const int64_t right = width_ - 1, bottom = height_ - 1;
+    for (int32_t i = part; i < nodes.Count(); i += 2) {
         const std::vector<int32_t>& list = nodes[i]->Neighbors;
         if (list.empty() || list.back() <= i)
             continue; // the lines of this node's pairs are drawn from their lower ends
         const int64_t ax = positions[size_t(i)].X, ay = positions[size_t(i)].Y;
         // Every line of the node lies in the box of side reach round it: off
-        // the band, or covered already, it adds nothing.
-        if (ay + reach < top || ay - reach > bottom || ax + reach < 0 || ax - reach > right)
+        // the canvas, or covered already, it adds nothing.
+        if (ay + reach < 0 || ay - reach > bottom || ax + reach < 0 || ax - reach > right)
             continue;
-        if (BoxFull(band, ax - reach, ay - reach, ax + reach, ay + reach))
+        if (BoxFull(core, ax - reach, ay - reach, ax + reach, ay + reach))
             continue;
         // Lines that end in the largest covered box round the node add nothing
-        // either; that settles most of them with four comparisons.
-        const int64_t covered = LargestFullBox(band, ax, ay, reach);
-        // First the lines that are left, without a branch: which way each test
-        // goes is as good as random. Then the box test for those.
+        // either; that settles most of them with four comparisons, picked out
+        // without a branch, since which way each goes is as good as random.
+        // Then the box test for those left.
+        const int64_t covered = LargestFullBox(core, ax, ay, reach);
         const auto higher = std::upper_bound(list.begin(), list.end(), i);
-        band.Left.resize(std::max(band.Left.size(), list.size()));
-        int32_t* left = band.Left.data();
+        core.Left.resize(std::max(core.Left.size(), list.size()));
+        int32_t* left = core.Left.data();
         size_t count = 0;
         for (auto it = higher; it != list.end(); ++it) {
             const TPoint b = positions[size_t(*it)];
-            const int64_t bx = b.X, by = b.Y;
-            const bool beyond = (std::llabs(bx - ax) > covered) | (std::llabs(by - ay) > covered);
-            const bool onBand = (std::max(ay, by) >= top) & (std::min(ay, by) <= bottom);
             left[count] = *it;
-            count += size_t(beyond & onBand);
+            count += size_t((std::llabs(b.X - ax) > covered) | (std::llabs(b.Y - ay) > covered));
         }
         for (size_t k = 0; k < count; ++k) {
             const TPoint b = positions[size_t(left[k])];
             const int64_t bx = b.X, by = b.Y;
-            if (BoxFull(band, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)))
+            if (BoxFull(core, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)))
                 continue;
-            MarkLine(band, ax, ay, bx, by, covered);
+            MarkLine(core, ax, ay, bx, by, covered);
         }
-        if (band.NewlyFull >= SummaryRefresh)
-            Summarise(band);
+        const int32_t newlyFull = filled_.load(std::memory_order_relaxed) - core.FilledAtSummary;
+        if (newlyFull >= SummaryRefresh || (newlyFull > 0 && newlyFull * SummaryShare >= core.OpenAtSummary))
+            Summarise(core);
     }
 }
 
@@ -242,7 +257,7 @@ inline void MarkRunDivided(TRunBits& bits, int64_t u, int64_t uEnd, int64_t v, u
     }
 }
 
-// The same for a run whose pixels all lie on the band, the common case, with
+// The same for a run whose pixels all lie on the canvas, the common case, with
 // fewer steps a pixel: a byte per row of the two tiles, rows 0 .. 7 of the
 // low tile first, set bit by bit and read as the two tiles' words at the end.
 // Along x the pixels of a run fill columns one after the other, each in the
@@ -315,19 +330,7 @@ inline void StartOfWalk(int64_t u0, int64_t v0, int64_t du, int64_t dv, int64_t 
 
 namespace {
 
-// Ors a run's bits into its two tiles (one and the same when the run stays in
-// one; then High is empty) and counts the tiles that became full.
-inline void OrInto(uint64_t& low, uint64_t& high, const TRunBits& bits, int32_t& newlyFull)
-{
-    const uint64_t lowWas = low;
-    low |= bits.Low;
-    newlyFull += int32_t(lowWas != AllMarked && low == AllMarked);
-    const uint64_t highWas = high;
-    high |= bits.High;
-    newlyFull += int32_t(highWas != AllMarked && high == AllMarked);
-}
-
-// The tiles a run of pixels at u, with v from vMin to vMax, lies in.
+// The tile a pixel at (u, v) lies in.
 template <bool XMajor>
 inline size_t TileAt(int64_t u, int64_t v, int64_t tilesW)
 {
@@ -336,15 +339,22 @@ inline size_t TileAt(int64_t u, int64_t v, int64_t tilesW)
 
 } // namespace
 
+void TEdgePainter::Add(TCore& core, size_t at, uint64_t now, uint64_t bits)
+{
+    // Only this core writes its marks; now is what both cores' marks held.
+    core.Mine[at].store(Peek(core.Mine[at]) | bits, std::memory_order_relaxed);
+    if (now != AllMarked && (now | bits) == AllMarked)
+        filled_.fetch_add(1, std::memory_order_relaxed);
+}
+
 template <bool XMajor, bool Rising>
-void TEdgePainter::WalkDivided(TBand& band, int64_t u, int64_t uTo, int64_t v, uint64_t p, uint64_t step, int64_t den,
-                               int64_t vHi)
+void TEdgePainter::WalkDivided(TCore& core, int64_t u, int64_t uTo, int64_t v, uint64_t p, uint64_t step,
+                               int64_t den, int64_t vHi)
 {
     // Run by run, each within one tile along u, with v and P_0 of the next
     // run from the same multiply as the pixels: no division, no branch.
     const uint64_t m = uint64_t(~uint32_t(0) / uint32_t(den)) + 1;
-    uint64_t* marks = band.Marks.data();
-    const int64_t tilesW = band.TilesW;
+    const int64_t tilesW = tilesW_;
     while (u <= uTo) {
         const int64_t uEnd = std::min(uTo, u | (TileSide - 1));
         const uint64_t pNext = p + uint64_t(uEnd - u + 1) * step;
@@ -355,8 +365,9 @@ void TEdgePainter::WalkDivided(TBand& band, int64_t u, int64_t uTo, int64_t v, u
         const int64_t lo = Rising ? v : vNext, hi = Rising ? vNext : v;
         const int64_t vMin = std::max<int64_t>(lo, 0), vMax = std::min(hi, vHi);
         if (vMin <= vMax) {
-            uint64_t& low = marks[TileAt<XMajor>(u, vMin, tilesW)];
-            uint64_t& high = marks[TileAt<XMajor>(u, vMax, tilesW)];
+            const size_t lowAt = TileAt<XMajor>(u, vMin, tilesW), highAt = TileAt<XMajor>(u, vMax, tilesW);
+            const uint64_t low = Peek(core.Mine[lowAt]) | Peek(core.Theirs[lowAt]);
+            const uint64_t high = Peek(core.Mine[highAt]) | Peek(core.Theirs[highAt]);
             if ((low & high) != AllMarked) {
                 TRunBits bits;
                 const int64_t vBase = vMin & ~int64_t(TileSide - 1);
@@ -364,7 +375,9 @@ void TEdgePainter::WalkDivided(TBand& band, int64_t u, int64_t uTo, int64_t v, u
                     MarkInsideRun<XMajor, Rising>(bits, u, uEnd, v, p, step, m, vBase);
                 else
                     MarkRunDivided<XMajor, Rising>(bits, u, uEnd, v, p, step, m, vBase, vHi);
-                OrInto(low, high, bits, band.NewlyFull);
+                // One and the same tile when the run stays in one; then High is empty.
+                Add(core, lowAt, low, bits.Low);
+                Add(core, highAt, high, bits.High);
             }
         }
         v = vNext;
@@ -374,13 +387,12 @@ void TEdgePainter::WalkDivided(TBand& band, int64_t u, int64_t uTo, int64_t v, u
 }
 
 template <bool XMajor>
-void TEdgePainter::WalkCarried(TBand& band, int64_t u, int64_t uTo, int64_t v, int64_t rem, int64_t twiceDv,
+void TEdgePainter::WalkCarried(TCore& core, int64_t u, int64_t uTo, int64_t v, int64_t rem, int64_t twiceDv,
                                int64_t den, int64_t vHi)
 {
     // Lines too long for the multiply: v and its remainder carried pixel by
     // pixel, and from run to run by one division for a whole run's step.
-    uint64_t* marks = band.Marks.data();
-    const int64_t tilesW = band.TilesW;
+    const int64_t tilesW = tilesW_;
     int64_t runV, runRem;
     FloorDivide(TileSide * twiceDv, den, runV, runRem);
     while (u <= uTo) {
@@ -403,12 +415,14 @@ void TEdgePainter::WalkCarried(TBand& band, int64_t u, int64_t uTo, int64_t v, i
         }
         const int64_t vMin = std::max<int64_t>(std::min(v, vNext), 0), vMax = std::min(std::max(v, vNext), vHi);
         if (vMin <= vMax) {
-            uint64_t& low = marks[TileAt<XMajor>(u, vMin, tilesW)];
-            uint64_t& high = marks[TileAt<XMajor>(u, vMax, tilesW)];
+            const size_t lowAt = TileAt<XMajor>(u, vMin, tilesW), highAt = TileAt<XMajor>(u, vMax, tilesW);
+            const uint64_t low = Peek(core.Mine[lowAt]) | Peek(core.Theirs[lowAt]);
+            const uint64_t high = Peek(core.Mine[highAt]) | Peek(core.Theirs[highAt]);
             if ((low & high) != AllMarked) {
                 TRunBits bits;
                 MarkRunCarried<XMajor>(bits, u, uEnd, v, rem, twiceDv, den, vMin & ~int64_t(TileSide - 1), vHi);
-                OrInto(low, high, bits, band.NewlyFull);
+                Add(core, lowAt, low, bits.Low);
+                Add(core, highAt, high, bits.High);
             }
         }
         v = vNext;
@@ -417,11 +431,8 @@ void TEdgePainter::WalkCarried(TBand& band, int64_t u, int64_t uTo, int64_t v, i
     }
 }
 
-void TEdgePainter::MarkLine(TBand& band, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t covered)
+void TEdgePainter::MarkLine(TCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t covered)
 {
-    // Rows from here on count from the band's first.
-    y0 -= band.Top;
-    y1 -= band.Top;
     // TCanvas's rule for a one-pixel line: along the longer axis u (x on a
     // tie), the ends ordered by u and then v, v(u) = v0 + floor((2 (u - u0) dv
     // + du) / (2 du)).
@@ -434,7 +445,7 @@ void TEdgePainter::MarkLine(TBand& band, int64_t x0, int64_t y0, int64_t x1, int
         std::swap(v0, v1);
     }
     const int64_t du = u1 - u0, dv = v1 - v0;
-    const int64_t bottom = int64_t(band.Rows) - 1, right = int64_t(band.Width) - 1;
+    const int64_t bottom = int64_t(height_) - 1, right = int64_t(width_) - 1;
     const int64_t uHi = xMajor ? right : bottom, vHi = xMajor ? bottom : right;
     // k steps from either end, v lies at most k from that end's v: the
     // pixels within covered steps of the first end lie in its covered box.
@@ -450,36 +461,43 @@ void TEdgePainter::MarkLine(TBand& band, int64_t x0, int64_t y0, int64_t x1, int
     StartOfWalk(u0, v0, du, dv, uFrom, den, v, rem);
     if (den > DividedMaxDen) {
         if (xMajor)
-            WalkCarried<true>(band, uFrom, uTo, v, rem, 2 * dv, den, vHi);
+            WalkCarried<true>(core, uFrom, uTo, v, rem, 2 * dv, den, vHi);
         else
-            WalkCarried<false>(band, uFrom, uTo, v, rem, 2 * dv, den, vHi);
+            WalkCarried<false>(core, uFrom, uTo, v, rem, 2 * dv, den, vHi);
         return;
     }
     const uint64_t step = uint64_t(2 * std::llabs(dv));
     if (dv >= 0) {
         if (xMajor)
-            WalkDivided<true, true>(band, uFrom, uTo, v, uint64_t(rem), step, den, vHi);
+            WalkDivided<true, true>(core, uFrom, uTo, v, uint64_t(rem), step, den, vHi);
         else
-            WalkDivided<false, true>(band, uFrom, uTo, v, uint64_t(rem), step, den, vHi);
+            WalkDivided<false, true>(core, uFrom, uTo, v, uint64_t(rem), step, den, vHi);
     } else {
         if (xMajor)
-            WalkDivided<true, false>(band, uFrom, uTo, v, uint64_t(den - 1 - rem), step, den, vHi);
+            WalkDivided<true, false>(core, uFrom, uTo, v, uint64_t(den - 1 - rem), step, den, vHi);
         else
-            WalkDivided<false, false>(band, uFrom, uTo, v, uint64_t(den - 1 - rem), step, den, vHi);
+            WalkDivided<false, false>(core, uFrom, uTo, v, uint64_t(den - 1 - rem), step, den, vHi);
     }
 }
 
-void TEdgePainter::PaintMarks(TBand& band, TCanvas& canvas, TColor color)
+void TEdgePainter::PaintMarks(TCanvas& canvas, TColor color, int part) const
 {
     // Most pixels of a dense plate are marked: a select per pixel, no branch.
     // Only the pixels a line can reach; the others are marked from the start.
+    // Each core paints half of those rows, from both cores' marks.
+    if (openX0_ > openX1_)
+        return;
+    const int64_t split = openY0_ + (openY1_ - openY0_ + 1) / 2;
+    const int64_t from = part == 0 ? openY0_ : split, to = part == 0 ? split - 1 : openY1_;
     const uint32_t pixel = Opaque(color);
-    for (int64_t y = band.OpenY0; y <= band.OpenY1 && band.OpenX0 <= band.OpenX1; ++y) {
-        const uint64_t* marks = band.Marks.data() + size_t(y >> TileShift) * size_t(band.TilesW);
+    for (int64_t y = from; y <= to; ++y) {
+        const size_t first = size_t(y >> TileShift) * size_t(tilesW_);
         const int shift = int(y & (TileSide - 1)) * TileSide;
-        uint32_t* row = canvas.ScanLine(int(band.Top + y));
-        for (int64_t x = band.OpenX0; x <= band.OpenX1; ++x) {
-            const uint32_t keep = uint32_t(marks[x >> TileShift] >> (shift + (x & (TileSide - 1))) & 1) - 1u;
+        uint32_t* row = canvas.ScanLine(int(y));
+        for (int64_t x = openX0_; x <= openX1_; ++x) {
+            const size_t at = first + size_t(x >> TileShift);
+            const uint64_t marks = Peek(marks_[0][at]) | Peek(marks_[1][at]);
+            const uint32_t keep = uint32_t(marks >> (shift + (x & (TileSide - 1))) & 1) - 1u;
             row[x] = (row[x] & keep) | (pixel & ~keep); // keep is all ones where unmarked
         }
     }

@@ -10,7 +10,9 @@
 #include "../platform/canvas.h"
 #include "../platform/twocores.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TEdgePainter {
@@ -33,43 +35,50 @@ public:
     // the picture of drawing every listed edge when each pair is listed at
     // both ends. Needs lists in ascending order whose every entry j lies
     // within reach of positions[i] along both axes, and positions for every
-    // node that lists any. The two halves of the rows go to the two cores.
+    // node that lists any. Each core takes every other node.
     void Paint(TCanvas& canvas, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
                TColor color, TTwoCores& cores);
 
 private:
-    // A block of whole rows of the canvas with its marks and tiles.
-    struct TBand {
-        int Top = 0, Rows = 0, Width = 0; // canvas rows Top .. Top + Rows - 1; Top is a multiple of the tile side
-        int TilesW = 0, TilesH = 0;
-        // The pixels of the band that a line can reach: on the canvas and
-        // within the box of all positions. Empty when OpenX0 > OpenX1.
-        int64_t OpenX0 = 0, OpenX1 = -1, OpenY0 = 0, OpenY1 = -1;
-        // Per tile, row after row: a bit per pixel, bit 8 r + c for row r and
-        // column c of the tile, set where marked or out of reach. A tile is
-        // full when all 64 are set.
-        std::vector<uint64_t> Marks;
+    // What one core keeps while it draws: its marks, which only it writes and
+    // the other reads, its view of which tiles are full, and scratch.
+    struct TCore {
+        std::atomic<uint64_t>* Mine = nullptr;
+        const std::atomic<uint64_t>* Theirs = nullptr;
         std::vector<int32_t> Summed; // full tiles above and left of each tile corner, (TilesW + 1) x (TilesH + 1)
-        int32_t NewlyFull = 0;       // tiles full since Summed was made
+        int32_t FilledAtSummary = 0; // tiles filled by both cores when Summed was made
+        int32_t OpenAtSummary = 0;   // tiles Summed knows open
         std::vector<int32_t> Left;   // the lines of one node that its covered box does not settle
     };
 
-    void Prepare(TBand& band, int top, int rows, int width, int64_t minX, int64_t minY, int64_t maxX, int64_t maxY);
-    void PaintBand(TBand& band, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach);
-    static void Summarise(TBand& band);
-    static inline bool BoxFull(const TBand& band, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
-    static int64_t LargestFullBox(const TBand& band, int64_t x, int64_t y, int64_t reach);
+    void Prepare(int width, int height, const std::vector<TPoint>& positions);
+    void PaintNodes(TCore& core, int part, const TNodeList& nodes, const std::vector<TPoint>& positions,
+                    int32_t reach);
+    void Summarise(TCore& core) const;
+    bool BoxFull(const TCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
+    int64_t LargestFullBox(const TCore& core, int64_t x, int64_t y, int64_t reach) const;
     // Marks the line from (x0, y0) to (x1, y1) but for the pixels within
     // covered of (x0, y0) along both axes, which are marked already. Walks
     // the line a tile's side at a time and skips the runs in full tiles.
-    static void MarkLine(TBand& band, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t covered);
+    void MarkLine(TCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t covered);
     template <bool XMajor, bool Rising>
-    static void WalkDivided(TBand& band, int64_t u, int64_t uTo, int64_t v, uint64_t p, uint64_t step, int64_t den,
-                            int64_t vHi);
+    void WalkDivided(TCore& core, int64_t u, int64_t uTo, int64_t v, uint64_t p, uint64_t step, int64_t den,
+                     int64_t vHi);
     template <bool XMajor>
-    static void WalkCarried(TBand& band, int64_t u, int64_t uTo, int64_t v, int64_t rem, int64_t twiceDv, int64_t den,
-                            int64_t vHi);
-    static void PaintMarks(TBand& band, TCanvas& canvas, TColor color);
+    void WalkCarried(TCore& core, int64_t u, int64_t uTo, int64_t v, int64_t rem, int64_t twiceDv, int64_t den,
+                     int64_t vHi);
+    void Add(TCore& core, size_t at, uint64_t now, uint64_t bits);
+    void PaintMarks(TCanvas& canvas, TColor color, int part) const;
 
-    TBand bands_[2];
+    // The canvas in tiles, and the pixels that a line can reach: on the
+    // canvas and within the box of all positions (none when openX0_ > openX1_).
+    int width_ = 0, height_ = 0, tilesW_ = 0, tilesH_ = 0;
+    int64_t openX0_ = 0, openX1_ = -1, openY0_ = 0, openY1_ = -1;
+    // Per core, per tile, row after row: a bit per pixel, bit 8 r + c for row
+    // r and column c of the tile, set where marked or out of reach. A tile is
+    // full when the two cores' words together have all 64 set.
+    std::unique_ptr<std::atomic<uint64_t>[]> marks_[2];
+    size_t markCapacity_ = 0;
+    std::atomic<int32_t> filled_{0}; // tiles filled this frame by either core
+    TCore cores_[2];
 };
