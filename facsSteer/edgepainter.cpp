@@ -18,6 +18,9 @@ constexpr int TileSide = 1 << TileShift;
 constexpr int32_t SummaryRefresh = 48;
 constexpr int32_t SummaryShare = 16;
 constexpr uint64_t AllMarked = ~uint64_t(0);
+// Nodes with fewer lines to draw than this test them against the covered
+// square alone; growing it in each quadrant costs more than it saves.
+constexpr int64_t QuadrantMinLines = 64;
 
 inline uint32_t Opaque(TColor c)
 {
@@ -175,6 +178,32 @@ int64_t TEdgePainter::LargestFullBox(const TCore& core, int64_t x, int64_t y, in
     return full;
 }
 
+void TEdgePainter::GrowQuadrant(const TCore& core, int64_t x, int64_t y, int64_t signX, int64_t signY, int64_t reach,
+                                int64_t& sideX, int64_t& sideY) const
+{
+    // The box from (x, y) to (x + signX * sideX, y + signY * sideY) is full;
+    // it only loses fullness as it grows along either axis: first the
+    // farthest full side along x by halving, then along y.
+    const auto full = [&](int64_t w, int64_t h) {
+        const int64_t x1 = x + signX * w, y1 = y + signY * h;
+        return BoxFull(core, std::min(x, x1), std::min(y, y1), std::max(x, x1), std::max(y, y1));
+    };
+    const auto grow = [](int64_t known, int64_t limit, const auto& isFull) {
+        if (isFull(limit))
+            return limit;
+        while (limit - known > 1) {
+            const int64_t mid = known + (limit - known) / 2;
+            if (isFull(mid))
+                known = mid;
+            else
+                limit = mid;
+        }
+        return known;
+    };
+    sideX = grow(sideX, reach, [&](int64_t w) { return full(w, sideY); });
+    sideY = grow(sideY, reach, [&](int64_t h) { return full(sideX, h); });
+}
+
 void TEdgePainter::PaintNodes(TCore& core, int part, const TNodeList& nodes, const std::vector<TPoint>& positions,
                               int32_t reach)
 {
@@ -190,19 +219,26 @@ void TEdgePainter::PaintNodes(TCore& core, int part, const TNodeList& nodes, con
             continue;
         if (BoxFull(core, ax - reach, ay - reach, ax + reach, ay + reach))
             continue;
-        // Lines that end in the largest covered box round the node add nothing
-        // either; that settles most of them with four comparisons, picked out
-        // without a branch, since which way each goes is as good as random.
-        // Then the box test for those left.
+        // Lines that end in a covered box from the node add nothing either:
+        // per quadrant round the node, the largest covered square grown
+        // sideways and then up or down. That settles most lines with a few
+        // comparisons, picked out without a branch, since which way each goes
+        // is as good as random. Then the box test for those left.
         const int64_t covered = LargestFullBox(core, ax, ay, reach);
         const auto higher = std::upper_bound(list.begin(), list.end(), i);
+        int64_t sideX[4] = {covered, covered, covered, covered}, sideY[4] = {covered, covered, covered, covered};
+        if (covered >= 0 && list.end() - higher >= QuadrantMinLines)
+            for (int q = 0; q < 4; ++q)
+                GrowQuadrant(core, ax, ay, q & 1 ? -1 : 1, q & 2 ? -1 : 1, reach, sideX[q], sideY[q]);
         core.Left.resize(std::max(core.Left.size(), list.size()));
         int32_t* left = core.Left.data();
         size_t count = 0;
         for (auto it = higher; it != list.end(); ++it) {
             const TPoint b = positions[size_t(*it)];
+            const int64_t dx = b.X - ax, dy = b.Y - ay;
+            const int q = int(dx < 0) | int(dy < 0) << 1;
             left[count] = *it;
-            count += size_t((std::llabs(b.X - ax) > covered) | (std::llabs(b.Y - ay) > covered));
+            count += size_t((std::llabs(dx) > sideX[q]) | (std::llabs(dy) > sideY[q]));
         }
         for (size_t k = 0; k < count; ++k) {
             const TPoint b = positions[size_t(left[k])];

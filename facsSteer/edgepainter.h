@@ -57,6 +57,8 @@ private:
     void Summarise(TCore& core) const;
     bool BoxFull(const TCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
     int64_t LargestFullBox(const TCore& core, int64_t x, int64_t y, int64_t reach) const;
+    void GrowQuadrant(const TCore& core, int64_t x, int64_t y, int64_t signX, int64_t signY, int64_t reach,
+                      int64_t& sideX, int64_t& sideY) const;
     // Marks the line from (x0, y0) to (x1, y1) but for the pixels within
     // covered of (x0, y0) along both axes, which are marked already. Walks
     // the line a tile's side at a time and skips the runs in full tiles.
