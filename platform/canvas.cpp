@@ -63,6 +63,50 @@ static bool EllipseSpan(double a, double b, double dy, double& half)
     return true;
 }
 
+// One row of an ellipse: the outline's span from OuterL to OuterR and, when
+// the row has an inside, the brush's span from InnerL to InnerR within it.
+// Safe when no bound came within a hair of a whole number, so that the same
+// ellipse moved by whole pixels has the same bounds moved by as much.
+static TCanvas::TEllipseRow EllipseRow(double cx, double cy, double a, double bb, int w, int64_t y, bool& safe)
+{
+    TCanvas::TEllipseRow row;
+    const auto bound = [&safe](double v, bool up) {
+        const double whole = up ? std::ceil(v) : std::floor(v);
+        safe = safe && std::fabs(v - std::round(v)) > 1e-6;
+        return int64_t(whole);
+    };
+    const double dy = double(y) + 0.5 - cy;
+    double outer = 0;
+    if (!EllipseSpan(a, bb, dy, outer))
+        return row;
+    row.OuterL = bound(cx - outer - 0.5, true);
+    row.OuterR = bound(cx + outer - 0.5, false);
+    if (row.OuterL > row.OuterR)
+        return row;
+    row.Present = true;
+    double inner = 0;
+    // Rows whose pixels all touch the rim are outline; others have a brush span inside.
+    if (w > 0 && EllipseSpan(a - w, bb - w, dy, inner)) {
+        row.InnerL = bound(cx - inner - 0.5, true);
+        row.InnerR = bound(cx + inner - 0.5, false);
+        row.Inside = row.InnerL <= row.InnerR;
+    }
+    return row;
+}
+
+void TCanvas::EllipseRowSpans(int64_t y, const TEllipseRow& row, int64_t shift, int w)
+{
+    if (!row.Present)
+        return;
+    if (row.Inside) {
+        FillSpan(int(y), row.OuterL + shift, row.InnerL + shift - 1, Pen.Color);
+        FillSpan(int(y), row.InnerL + shift, row.InnerR + shift, Brush.Color);
+        FillSpan(int(y), row.InnerR + shift + 1, row.OuterR + shift, Pen.Color);
+    } else {
+        FillSpan(int(y), row.OuterL + shift, row.OuterR + shift, w > 0 ? Pen.Color : Brush.Color);
+    }
+}
+
 void TCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
     int64_t l = std::min(x1, x2), r = std::max(x1, x2);
@@ -74,26 +118,40 @@ void TCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     const double a = (double(r) - double(l)) / 2.0, bb = (double(b) - double(t)) / 2.0;
     const int w = Pen.Style == TPenStyle::psClear ? 0 : std::max(Pen.Width, 1);
     const int64_t rowFrom = std::max<int64_t>(t, 0), rowTo = std::min<int64_t>(b - 1, height_ - 1);
-    for (int64_t y = rowFrom; y <= rowTo; ++y) {
-        const double dy = double(y) + 0.5 - cy;
-        double outer = 0;
-        if (!EllipseSpan(a, bb, dy, outer))
-            continue;
-        const int64_t ol = int64_t(std::ceil(cx - outer - 0.5)), orr = int64_t(std::floor(cx + outer - 0.5));
-        if (ol > orr)
-            continue;
-        double inner = 0;
-        // Rows whose pixels all touch the rim are outline; others have a brush span inside.
-        if (w > 0 && EllipseSpan(a - w, bb - w, dy, inner)) {
-            const int64_t il = int64_t(std::ceil(cx - inner - 0.5)), ir = int64_t(std::floor(cx + inner - 0.5));
-            if (il <= ir) {
-                FillSpan(int(y), ol, il - 1, Pen.Color);
-                FillSpan(int(y), il, ir, Brush.Color);
-                FillSpan(int(y), ir + 1, orr, Pen.Color);
-                continue;
-            }
+
+    // The plate draws thousands of small ellipses of one size a frame: their
+    // rows are worked out once, relative to the rectangle's corner, and only
+    // moved for the next. Within 2^30 of the origin a bound is off by less
+    // than 2^-21 from its exact value, so one that lay farther than a hair
+    // from a whole number lands the same wherever the ellipse goes.
+    constexpr int64_t SmallSide = 64, Near = int64_t(1) << 30;
+    const bool small = r - l <= SmallSide && b - t <= SmallSide && std::max(std::llabs(l), std::llabs(r)) < Near &&
+                       std::max(std::llabs(t), std::llabs(b)) < Near;
+    if (small) {
+        TEllipseShape& shape = ellipseShape_;
+        if (shape.Width == r - l && shape.Height == b - t && shape.PenWidth == w && shape.Safe) {
+            for (int64_t y = rowFrom; y <= rowTo; ++y)
+                EllipseRowSpans(y, shape.Rows[size_t(y - t)], l, w);
+            return;
         }
-        FillSpan(int(y), ol, orr, w > 0 ? Pen.Color : Brush.Color);
+        // A new size: drawn as worked out here, and kept for the next.
+        shape.Width = r - l;
+        shape.Height = b - t;
+        shape.PenWidth = w;
+        shape.Safe = true;
+        shape.Rows.resize(size_t(b - t));
+        for (int64_t y = t; y < b; ++y) {
+            TEllipseRow row = EllipseRow(cx, cy, a, bb, w, y, shape.Safe);
+            if (y >= rowFrom && y <= rowTo)
+                EllipseRowSpans(y, row, 0, w);
+            row.OuterL -= l, row.OuterR -= l, row.InnerL -= l, row.InnerR -= l;
+            shape.Rows[size_t(y - t)] = row;
+        }
+        return;
+    }
+    for (int64_t y = rowFrom; y <= rowTo; ++y) {
+        bool safe = true;
+        EllipseRowSpans(y, EllipseRow(cx, cy, a, bb, w, y, safe), 0, w);
     }
 }
 

@@ -60,12 +60,28 @@ public:
     void LineTo(int32_t x, int32_t y);
 
     TColor Pixel(int x, int y) const; // clBlack outside the canvas
+    // One row of an ellipse's pixels, in x: the outline from OuterL to OuterR,
+    // the brush from InnerL to InnerR when Inside. Nothing when not Present.
+    struct TEllipseRow {
+        int64_t OuterL = 0, InnerL = 0, InnerR = 0, OuterR = -1;
+        bool Present = false, Inside = false;
+    };
     const uint32_t* ScanLine(int y) const { return bits_ + size_t(y) * stride_; }
     uint32_t* ScanLine(int y) { return bits_ + size_t(y) * stride_; }
 
 private:
     void FillSpan(int y, int64_t xa, int64_t xb, TColor color);
+    void EllipseRowSpans(int64_t y, const TEllipseRow& row, int64_t shift, int w);
     void Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int thickness, TColor color);
+
+    // The rows of the last small ellipse drawn, relative to its corner.
+    struct TEllipseShape {
+        int64_t Width = -1, Height = -1;
+        int PenWidth = -1;
+        bool Safe = false; // every bound lies clear of a whole number: moving the ellipse moves them alike
+        std::vector<TEllipseRow> Rows;
+    };
+    TEllipseShape ellipseShape_;
 
     uint32_t* bits_;
     int width_;

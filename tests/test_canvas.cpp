@@ -52,6 +52,7 @@ private slots:
     void rectangleWithCornersSwappedIsTheSame();
 
     void ellipseIsFilledAndOutlined();
+    void ellipseDrawnAfterOneOfItsSizeIsTheSame();
 
     void lineCoversBothEnds_data();
     void lineCoversBothEnds();
@@ -414,6 +415,44 @@ void TestCanvas::bitBltClipsAtTheEdges()
     Sheet dst2(10, 10);
     BitBlt(dst2.canvas, -7, 0, 10, 10, src.canvas, 0, 0);
     QCOMPARE(dst2.count(clRed), 30);
+}
+
+// The canvas keeps the rows of the last small ellipse and moves them for the
+// next one of its size: every size and pen, moved by odd amounts and partly
+// off the sheet, must give the pixels of the same ellipse on a fresh canvas.
+void TestCanvas::ellipseDrawnAfterOneOfItsSizeIsTheSame()
+{
+    const int places[][2] = {{3, 4}, {-7, 11}, {40, -9}, {17, 23}, {30, 31}};
+    const auto prepare = [](Sheet& s, int penWidth) {
+        s.canvas.Pen.Width = std::max(penWidth, 1);
+        s.canvas.Pen.Style = penWidth == 0 ? TPenStyle::psClear : TPenStyle::psSolid;
+        s.canvas.Pen.Color = clGreen;
+        s.canvas.Brush.Color = clRed;
+    };
+    for (int penWidth : {0, 1, 2, 3}) {
+        for (int w = 1; w <= 24; ++w) {
+            for (int h = 1; h <= 24; h += (w % 4) + 1) {
+                Sheet reused(48, 48);
+                prepare(reused, penWidth);
+                for (const auto& place : places) {
+                    const int x = place[0], y = place[1];
+                    reused.canvas.Ellipse(1, 2, 1 + w, 2 + h); // leaves its rows behind
+                    for (int py = 0; py < 48; ++py)
+                        std::fill(reused.canvas.ScanLine(py), reused.canvas.ScanLine(py) + 48,
+                                  0xFF000000u | clBackground);
+                    reused.canvas.Ellipse(x, y, x + w, y + h);
+                    Sheet fresh(48, 48);
+                    prepare(fresh, penWidth);
+                    fresh.canvas.Ellipse(x, y, x + w, y + h);
+                    for (int py = 0; py < 48; ++py)
+                        QVERIFY2(std::equal(fresh.canvas.ScanLine(py), fresh.canvas.ScanLine(py) + 48,
+                                            reused.canvas.ScanLine(py)),
+                                 qPrintable(QStringLiteral("size %1 x %2, pen %3, at %4,%5: row %6")
+                                                .arg(w).arg(h).arg(penWidth).arg(x).arg(y).arg(py)));
+                }
+            }
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCanvas)
