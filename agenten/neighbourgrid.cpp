@@ -65,7 +65,57 @@ void SummariseExact(const int32_t* hitIndex, const int32_t* hitSquare, int32_t h
     nearest = near, lowest = lo, highest = hi;
 }
 
+// Writes base plus the place of every set bit of word, ascending, and returns
+// the end. Eight places at a time without a branch per bit where that much
+// room is left before stop, one at a time near it.
+inline int32_t* Flatten(uint64_t word, int32_t base, int32_t* out, const int32_t* stop)
+{
+    int32_t* const end = out + __builtin_popcountll(word);
+    if (stop - end < 7) {
+        for (; word; word &= word - 1)
+            *out++ = base + __builtin_ctzll(word);
+        return end;
+    }
+    constexpr uint64_t top = uint64_t(1) << 63; // keeps an emptied word's count defined
+    while (out < end) {
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) {
+            out[k] = base + __builtin_ctzll(word | top);
+            word &= word - 1;
+        }
+        out += 8;
+    }
+    return end;
+}
+
+// The positions of bits [first, last] of the bitmap, ascending, clearing
+// them, into out up to stop.
+void FlattenBits(uint64_t* bits, size_t first, size_t last, int32_t* out, const int32_t* stop)
+{
+    for (size_t w = first; w <= last; ++w) {
+        out = Flatten(bits[w], int32_t(w * 64), out, stop);
+        bits[w] = 0;
+    }
+}
+
 #ifdef NEIGHBOURGRID_AVX2
+
+// The same off a byte per position: marking a byte is a plain store, where
+// setting a bit must wait for the word that the hit before may have changed.
+__attribute__((target("avx2"))) void FlattenMarks(uint8_t* marks, size_t first, size_t last, int32_t* out,
+                                                  const int32_t* stop)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    for (size_t w = first; w <= last; ++w) {
+        __m256i* at = (__m256i*)(marks + w * 64);
+        const __m256i a = _mm256_load_si256(at), b = _mm256_load_si256(at + 1);
+        _mm256_store_si256(at, zero);
+        _mm256_store_si256(at + 1, zero);
+        const uint64_t word = uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(a, 7))) |
+                              uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(b, 7)))) << 32;
+        out = Flatten(word, int32_t(w * 64), out, stop);
+    }
+}
 
 // For each mask of eight lanes, the lanes it selects, moved to the front.
 struct TCompressTable {
@@ -195,6 +245,9 @@ void TNeighbourGrid::Build(const std::vector<TPoint>& points, int32_t attach,
     Layout(points, attach);
     ownSide_ = ExpectedDegree() >= OwnSideMinDegree;
     if (ownSide_) {
+        // Cells of a quarter of the attach distance: the cells that can hold
+        // a neighbour cover less than five squares of it, not nine.
+        Layout(points, std::max(1, (attach + 3) / 4));
         BuildOwnSide(lists);
     } else {
         FindPairs(points);
@@ -216,7 +269,7 @@ void TNeighbourGrid::Build(const std::vector<TPoint>& points, int32_t attach,
     }
 }
 
-void TNeighbourGrid::Layout(const std::vector<TPoint>& points, int32_t attach)
+void TNeighbourGrid::Layout(const std::vector<TPoint>& points, int32_t cellSize)
 {
     const size_t n = points.size();
     int64_t minX = 0, maxX = 0, minY = 0, maxY = 0;
@@ -230,7 +283,7 @@ void TNeighbourGrid::Layout(const std::vector<TPoint>& points, int32_t attach)
     const int64_t budget = std::max<int64_t>(MinCellBudget, CellsPerPoint * int64_t(n));
     const auto cells = [](int64_t lo, int64_t hi, int64_t size) { return (hi - lo) / size + 1; };
 
-    size_ = attach;
+    size_ = cellSize;
     if (double(cells(minX, maxX, size_)) * double(cells(minY, maxY, size_)) > double(budget)) {
         // A few points far off the plate would stretch the grid over nothing:
         // lay it over the middle of the crowd and clamp the stragglers in.
@@ -247,10 +300,10 @@ void TNeighbourGrid::Layout(const std::vector<TPoint>& points, int32_t attach)
         minX = at(xs, cut), maxX = at(xs, n - 1 - cut);
         minY = at(ys, cut), maxY = at(ys, n - 1 - cut);
         // Still too wide: larger cells, at most the root of the budget along
-        // either side. Any size of at least the attach distance keeps every
+        // either side. Any size of at least the one asked for keeps every
         // pair within neighbouring cells.
         const int64_t side = int64_t(std::sqrt(double(budget)));
-        size_ = std::max<int64_t>(attach, std::max(maxX - minX, maxY - minY) / side + 1);
+        size_ = std::max<int64_t>(cellSize, std::max(maxX - minX, maxY - minY) / side + 1);
     }
     originX_ = minX;
     originY_ = minY;
@@ -551,6 +604,19 @@ void TNeighbourGrid::BuildOwnSide(const std::vector<std::vector<int32_t>*>& list
     // points, which look at the same cells, run one after the other.
     const size_t n = lists.size();
     nearestKey_.resize(n);
+    // A point m > 0 cells away along an axis lies more than (m - 1) cells
+    // away along it, also where the border cells clamp (clamping only brings
+    // cells closer). So cells (mx, my) away can hold a neighbour only when
+    // the gaps that this leaves on both axes fit within the limit. Per row
+    // offset: how far along the row such cells go.
+    const auto gap = [this](int64_t m) { return m > 0 ? (m - 1) * size_ : 0; };
+    rowReach_.clear();
+    for (int64_t my = 0; gap(my) * gap(my) <= limit_; ++my) {
+        int64_t mx = 0;
+        while (gap(mx + 1) * gap(mx + 1) + gap(my) * gap(my) <= limit_)
+            ++mx;
+        rowReach_.push_back(mx);
+    }
 #ifdef NEIGHBOURGRID_AVX2
     wide_ = AllowAvx2 && HasAvx2();
 #endif
@@ -560,6 +626,7 @@ void TNeighbourGrid::BuildOwnSide(const std::vector<std::vector<int32_t>*>& list
         s.HitIndex.resize(n + 8); // the eight-wide scan writes past its hits
         s.HitSquare.resize(n + 8);
         s.Bits.assign((n + 63) / 64, 0);
+        s.Marks.assign((n + 63) / 64 * 64 + 32, 0); // 32 bytes of room to align the start
     }
     if (parts == 2)
         Cores->Run([&](int part) { OwnListsOf(lists, n * size_t(part) / 2, n * size_t(part + 1) / 2, scratch_[part]); });
@@ -569,12 +636,12 @@ void TNeighbourGrid::BuildOwnSide(const std::vector<std::vector<int32_t>*>& list
 
 int32_t TNeighbourGrid::OwnHits(size_t slot, TScratch& s, int32_t& nearestSquare) const
 {
-    // The rows of the 3 x 3 cells around the point are each one run of slots;
-    // the point's own slot is left out of its row.
+    // The cells around the point that can hold a neighbour make one run of
+    // slots per row; the point's own slot is left out of its row.
     const int32_t i = sortedIndex_[slot];
     const int32_t x = sortedX_[slot], y = sortedY_[slot];
     const int64_t cx = cellOf_[size_t(i)] % gridW_, cy = cellOf_[size_t(i)] / gridW_;
-    const int64_t fromX = std::max<int64_t>(cx - 1, 0), toX = std::min<int64_t>(cx + 1, gridW_ - 1);
+    const int64_t rows = int64_t(rowReach_.size()) - 1;
     const int32_t reach = attach_ + 1; // beyond the attach distance on one axis is beyond the limit
     const int32_t limit = int32_t(limit_);
     constexpr int32_t nearBound = int32_t(1) << 30;
@@ -595,7 +662,9 @@ int32_t TNeighbourGrid::OwnHits(size_t slot, TScratch& s, int32_t& nearestSquare
         hits += ScanExact(sortedX_.data(), sortedY_.data(), sortedIndex_.data(), from, to, x, y, reach, limit,
                           hitIndex + hits, hitSquare + hits, least);
     };
-    for (int64_t gy = std::max<int64_t>(cy - 1, 0); gy <= std::min<int64_t>(cy + 1, gridH_ - 1); ++gy) {
+    for (int64_t gy = std::max<int64_t>(cy - rows, 0); gy <= std::min<int64_t>(cy + rows, gridH_ - 1); ++gy) {
+        const int64_t across = rowReach_[size_t(std::abs(gy - cy))];
+        const int64_t fromX = std::max<int64_t>(cx - across, 0), toX = std::min<int64_t>(cx + across, gridW_ - 1);
         const int32_t from = cellStart_[size_t(gy * gridW_ + fromX)];
         const int32_t to = cellStart_[size_t(gy * gridW_ + toX + 1)];
         if (gy == cy) {
@@ -613,20 +682,22 @@ void TNeighbourGrid::OwnListsOf(const std::vector<std::vector<int32_t>*>& lists,
                                 TScratch& s)
 {
     uint64_t* bits = s.Bits.data();
+    uint8_t* marks = s.Marks.data() + (32 - reinterpret_cast<uintptr_t>(s.Marks.data()) % 32) % 32;
     for (size_t slot = from; slot < to; ++slot) {
         const size_t i = size_t(sortedIndex_[slot]);
         int32_t least = 0;
         const int32_t hits = OwnHits(slot, s, least);
         std::vector<int32_t>& list = *lists[i];
+        if (hits == 0) {
+            list.clear();
+            nearestKey_[i] = NoNearest;
+            continue;
+        }
         if (list.capacity() < size_t(hits)) {
             list.clear(); // nothing to keep while it moves
             list.reserve(size_t(hits) + size_t(hits) / 16 + 4); // a little room for the next frames
         }
         list.resize(size_t(hits)); // every entry is written below
-        if (hits == 0) {
-            nearestKey_[i] = NoNearest;
-            continue;
-        }
 
         // The nearest: the smallest rounded distance, then the lowest position.
         // All squares up to the largest that rounds as the smallest one tie.
@@ -649,19 +720,18 @@ void TNeighbourGrid::OwnListsOf(const std::vector<std::vector<int32_t>*>& lists,
         if (last - first + 1 > 4 * size_t(hits)) {
             std::copy(hitIndex, hitIndex + hits, out);
             std::sort(out, out + hits);
-            continue;
-        }
-        for (int32_t h = 0; h < hits; ++h) {
-            const int32_t j = hitIndex[h];
-            bits[size_t(j) >> 6] |= uint64_t(1) << (j & 63);
-        }
-        for (size_t w = first; w <= last; ++w) {
-            uint64_t word = bits[w];
-            bits[w] = 0;
-            while (word) {
-                *out++ = int32_t(w * 64 + size_t(__builtin_ctzll(word)));
-                word &= word - 1;
+        } else if (wide_) {
+#ifdef NEIGHBOURGRID_AVX2
+            for (int32_t h = 0; h < hits; ++h)
+                marks[hitIndex[h]] = 1;
+            FlattenMarks(marks, first, last, out, out + hits);
+#endif
+        } else {
+            for (int32_t h = 0; h < hits; ++h) {
+                const int32_t j = hitIndex[h];
+                bits[size_t(j) >> 6] |= uint64_t(1) << (j & 63);
             }
+            FlattenBits(bits, first, last, out, out + hits);
         }
     }
 }

@@ -59,7 +59,7 @@ public:
     int32_t NearestDistance(int32_t i) const { return nearestDist_[size_t(i)]; }
 
 private:
-    void Layout(const std::vector<TPoint>& points, int32_t attach);
+    void Layout(const std::vector<TPoint>& points, int32_t cellSize);
     void FindPairs(const std::vector<TPoint>& points);
     void FillLists(const std::vector<std::vector<int32_t>*>& lists);
     void FillListsOf(size_t from, size_t to, int part);
@@ -70,11 +70,13 @@ private:
     struct TScratch {
         std::vector<int32_t> HitIndex, HitSquare; // one point's neighbours in grid order, squared distances
         std::vector<uint64_t> Bits;               // a bit per position, all zero between points
+        std::vector<uint8_t> Marks;               // the same, a byte per position, for the AVX2 loops
     };
     void BuildOwnSide(const std::vector<std::vector<int32_t>*>& lists);
     void OwnListsOf(const std::vector<std::vector<int32_t>*>& lists, size_t from, size_t to, TScratch& s);
     int32_t OwnHits(size_t slot, TScratch& s, int32_t& nearestSquare) const;
     TScratch scratch_[2];
+    std::vector<int64_t> rowReach_; // per row offset: how many cells along the row can hold a neighbour
     bool ownSide_ = false;
     bool wide_ = false; // the AVX2 loops for points within +-2^30
     std::vector<int32_t> topSquare_; // per rounded distance below attach_: the largest square rounding to it
