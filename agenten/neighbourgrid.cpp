@@ -100,23 +100,6 @@ void FlattenBits(uint64_t* bits, size_t first, size_t last, int32_t* out, const 
 
 #ifdef NEIGHBOURGRID_AVX2
 
-// The same off a byte per position: marking a byte is a plain store, where
-// setting a bit must wait for the word that the hit before may have changed.
-__attribute__((target("avx2"))) void FlattenMarks(uint8_t* marks, size_t first, size_t last, int32_t* out,
-                                                  const int32_t* stop)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    for (size_t w = first; w <= last; ++w) {
-        __m256i* at = (__m256i*)(marks + w * 64);
-        const __m256i a = _mm256_load_si256(at), b = _mm256_load_si256(at + 1);
-        _mm256_store_si256(at, zero);
-        _mm256_store_si256(at + 1, zero);
-        const uint64_t word = uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(a, 7))) |
-                              uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(b, 7)))) << 32;
-        out = Flatten(word, int32_t(w * 64), out, stop);
-    }
-}
-
 // For each mask of eight lanes, the lanes it selects, moved to the front.
 struct TCompressTable {
     alignas(32) int32_t Lanes[256][8];
@@ -131,6 +114,35 @@ struct TCompressTable {
     }
 };
 constexpr TCompressTable CompressTable;
+
+// The same off a byte per position: marking a byte is a plain store, where
+// setting a bit must wait for the word that the hit before may have changed.
+__attribute__((target("avx2"))) void FlattenMarks(uint8_t* marks, size_t first, size_t last, int32_t* out,
+                                                  const int32_t* stop)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    for (size_t w = first; w <= last; ++w) {
+        __m256i* at = (__m256i*)(marks + w * 64);
+        const __m256i a = _mm256_load_si256(at), b = _mm256_load_si256(at + 1);
+        _mm256_store_si256(at, zero);
+        _mm256_store_si256(at + 1, zero);
+        const uint64_t word = uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(a, 7))) |
+                              uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(b, 7)))) << 32;
+        const int count = __builtin_popcountll(word);
+        if (count < 12 || stop - out < 64 + 8) {
+            out = Flatten(word, int32_t(w * 64), out, stop);
+            continue;
+        }
+        // A crowded word: the places of each byte's bits come from the table,
+        // eight entries a store, the first few of them kept.
+        for (int byte = 0; byte < 8; ++byte) {
+            const unsigned bits = unsigned(word >> (8 * byte)) & 0xff;
+            const __m256i lanes = _mm256_load_si256((const __m256i*)CompressTable.Lanes[bits]);
+            _mm256_storeu_si256((__m256i*)out, _mm256_add_epi32(lanes, _mm256_set1_epi32(int32_t(w * 64) + 8 * byte)));
+            out += __builtin_popcount(bits);
+        }
+    }
+}
 
 bool HasAvx2()
 {
@@ -582,20 +594,24 @@ void TNeighbourGrid::NearestByRings(const std::vector<TPoint>& points, int32_t i
 
 double TNeighbourGrid::ExpectedDegree() const
 {
-    // The points in the 3 x 3 cells around each point, scaled down to the
-    // disc of the attach distance as if they were spread evenly.
+    // The points in the 3 x 3 cells around a point, scaled down to the disc
+    // of the attach distance as if they were spread evenly. About a thousand
+    // points spread over the positions tell enough, at a cost that sparse
+    // plates do not notice.
     const size_t n = cellOf_.size();
     if (n == 0)
         return 0;
-    double candidates = 0;
-    for (size_t i = 0; i < n; ++i) {
+    const size_t stride = std::max<size_t>(1, n / 1024);
+    double candidates = 0, samples = 0;
+    for (size_t i = 0; i < n; i += stride) {
+        samples += 1;
         const int64_t cx = cellOf_[i] % gridW_, cy = cellOf_[i] / gridW_;
         const int64_t fromX = std::max<int64_t>(cx - 1, 0), toX = std::min<int64_t>(cx + 1, gridW_ - 1);
         for (int64_t gy = std::max<int64_t>(cy - 1, 0); gy <= std::min<int64_t>(cy + 1, gridH_ - 1); ++gy)
             candidates += cellStart_[size_t(gy * gridW_ + toX + 1)] - cellStart_[size_t(gy * gridW_ + fromX)];
     }
     const double disc = 3.14159265358979 * double(attach_) * double(attach_);
-    return (candidates - double(n)) / double(n) * disc / (9.0 * double(size_) * double(size_));
+    return (candidates - samples) / samples * disc / (9.0 * double(size_) * double(size_));
 }
 
 void TNeighbourGrid::BuildOwnSide(const std::vector<std::vector<int32_t>*>& lists)
