@@ -595,13 +595,13 @@ void TNeighbourGrid::NearestByRings(const std::vector<TPoint>& points, int32_t i
 double TNeighbourGrid::ExpectedDegree() const
 {
     // The points in the 3 x 3 cells around a point, scaled down to the disc
-    // of the attach distance as if they were spread evenly. About a thousand
+    // of the attach distance as if they were spread evenly. A few hundred
     // points spread over the positions tell enough, at a cost that sparse
     // plates do not notice.
     const size_t n = cellOf_.size();
     if (n == 0)
         return 0;
-    const size_t stride = std::max<size_t>(1, n / 1024);
+    const size_t stride = std::max<size_t>(1, n / 256);
     double candidates = 0, samples = 0;
     for (size_t i = 0; i < n; i += stride) {
         samples += 1;
