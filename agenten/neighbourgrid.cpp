@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -616,8 +617,8 @@ double TNeighbourGrid::ExpectedDegree() const
 
 void TNeighbourGrid::BuildOwnSide(const std::vector<std::vector<int32_t>*>& lists)
 {
-    // Each core takes half of the points in grid order, so that neighbouring
-    // points, which look at the same cells, run one after the other.
+    // Points are taken in grid order, so that neighbouring points, which
+    // look at the same cells, run one after the other.
     const size_t n = lists.size();
     nearestKey_.resize(n);
     // A point m > 0 cells away along an axis lies more than (m - 1) cells
@@ -644,10 +645,19 @@ void TNeighbourGrid::BuildOwnSide(const std::vector<std::vector<int32_t>*>& list
         s.Bits.assign((n + 63) / 64, 0);
         s.Marks.assign((n + 63) / 64 * 64 + 32, 0); // 32 bytes of room to align the start
     }
-    if (parts == 2)
-        Cores->Run([&](int part) { OwnListsOf(lists, n * size_t(part) / 2, n * size_t(part + 1) / 2, scratch_[part]); });
-    else
+    if (parts == 1) {
         OwnListsOf(lists, 0, n, scratch_[0]);
+        return;
+    }
+    // Both cores take runs of points from one counter until none are left, so
+    // a core that the machine lends to someone else for a while leaves its
+    // share to the other. Who writes a list does not change it.
+    constexpr size_t run = 64;
+    std::atomic<size_t> next{0};
+    Cores->Run([&](int part) {
+        for (size_t from = next.fetch_add(run); from < n; from = next.fetch_add(run))
+            OwnListsOf(lists, from, std::min(from + run, n), scratch_[part]);
+    });
 }
 
 int32_t TNeighbourGrid::OwnHits(size_t slot, TScratch& s, int32_t& nearestSquare) const
