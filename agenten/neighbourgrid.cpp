@@ -3,8 +3,15 @@
 #include "../platform/rtl.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__)
+#define NEIGHBOURGRID_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -19,6 +26,197 @@ inline uint64_t NearestKey(int32_t rounded, int32_t index)
 }
 
 constexpr uint64_t NoNearest = std::numeric_limits<uint64_t>::max();
+
+// Measures the points in slots [from, to) against (x, y), offsets clamped to
+// +-reach so that far points cannot overflow the square and still land beyond
+// the limit. Appends those within limit to hitIndex and hitSquare and returns
+// how many; least falls to the smallest square seen, which is a hit's
+// whenever there is a hit, since every other square lies beyond the limit.
+int32_t ScanExact(const int32_t* xs, const int32_t* ys, const int32_t* index, int32_t from, int32_t to,
+                  int64_t x, int64_t y, int64_t reach, int64_t limit, int32_t* hitIndex, int32_t* hitSquare,
+                  int32_t& least)
+{
+    int32_t hits = 0;
+    int32_t low = least;
+    for (int32_t k = from; k < to; ++k) {
+        const int64_t dx = std::clamp<int64_t>(xs[k] - x, -reach, reach);
+        const int64_t dy = std::clamp<int64_t>(ys[k] - y, -reach, reach);
+        const int32_t q = int32_t(dx * dx + dy * dy);
+        hitIndex[hits] = index[k];
+        hitSquare[hits] = q;
+        hits += int32_t(q <= limit);
+        low = std::min(low, q);
+    }
+    least = low;
+    return hits;
+}
+
+// Of the hits whose square lies within top, the lowest position; and the
+// lowest and highest position of all hits.
+void SummariseExact(const int32_t* hitIndex, const int32_t* hitSquare, int32_t hits, int32_t top,
+                    int32_t& nearest, int32_t& lowest, int32_t& highest)
+{
+    int32_t near = std::numeric_limits<int32_t>::max(), lo = near, hi = -1;
+    for (int32_t h = 0; h < hits; ++h) {
+        const int32_t j = hitIndex[h];
+        near = std::min(near, hitSquare[h] <= top ? j : near);
+        lo = std::min(lo, j);
+        hi = std::max(hi, j);
+    }
+    nearest = near, lowest = lo, highest = hi;
+}
+
+// Writes base plus the place of every set bit of word, ascending, and returns
+// the end. Eight places at a time without a branch per bit where that much
+// room is left before stop, one at a time near it.
+inline int32_t* Flatten(uint64_t word, int32_t base, int32_t* out, const int32_t* stop)
+{
+    int32_t* const end = out + __builtin_popcountll(word);
+    if (stop - end < 7) {
+        for (; word; word &= word - 1)
+            *out++ = base + __builtin_ctzll(word);
+        return end;
+    }
+    constexpr uint64_t top = uint64_t(1) << 63; // keeps an emptied word's count defined
+    while (out < end) {
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) {
+            out[k] = base + __builtin_ctzll(word | top);
+            word &= word - 1;
+        }
+        out += 8;
+    }
+    return end;
+}
+
+// The positions of bits [first, last] of the bitmap, ascending, clearing
+// them, into out up to stop.
+void FlattenBits(uint64_t* bits, size_t first, size_t last, int32_t* out, const int32_t* stop)
+{
+    for (size_t w = first; w <= last; ++w) {
+        out = Flatten(bits[w], int32_t(w * 64), out, stop);
+        bits[w] = 0;
+    }
+}
+
+#ifdef NEIGHBOURGRID_AVX2
+
+// For each mask of eight lanes, the lanes it selects, moved to the front.
+struct TCompressTable {
+    alignas(32) int32_t Lanes[256][8];
+    constexpr TCompressTable() : Lanes{}
+    {
+        for (int mask = 0; mask < 256; ++mask) {
+            int at = 0;
+            for (int lane = 0; lane < 8; ++lane)
+                if (mask & (1 << lane))
+                    Lanes[mask][at++] = lane;
+        }
+    }
+};
+constexpr TCompressTable CompressTable;
+
+// The same off a byte per position: marking a byte is a plain store, where
+// setting a bit must wait for the word that the hit before may have changed.
+__attribute__((target("avx2"))) void FlattenMarks(uint8_t* marks, size_t first, size_t last, int32_t* out,
+                                                  const int32_t* stop)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    for (size_t w = first; w <= last; ++w) {
+        __m256i* at = (__m256i*)(marks + w * 64);
+        const __m256i a = _mm256_load_si256(at), b = _mm256_load_si256(at + 1);
+        _mm256_store_si256(at, zero);
+        _mm256_store_si256(at + 1, zero);
+        const uint64_t word = uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(a, 7))) |
+                              uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(b, 7)))) << 32;
+        const int count = __builtin_popcountll(word);
+        if (count < 12 || stop - out < 64 + 8) {
+            out = Flatten(word, int32_t(w * 64), out, stop);
+            continue;
+        }
+        // A crowded word: the places of each byte's bits come from the table,
+        // eight entries a store, the first few of them kept.
+        for (int byte = 0; byte < 8; ++byte) {
+            const unsigned bits = unsigned(word >> (8 * byte)) & 0xff;
+            const __m256i lanes = _mm256_load_si256((const __m256i*)CompressTable.Lanes[bits]);
+            _mm256_storeu_si256((__m256i*)out, _mm256_add_epi32(lanes, _mm256_set1_epi32(int32_t(w * 64) + 8 * byte)));
+            out += __builtin_popcount(bits);
+        }
+    }
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// ScanExact, eight points at a time, for a point (x, y) whose coordinates
+// both lie within +-2^30: then a 32-bit difference that wraps around belongs
+// to a point more than 2^30 away, and still lands beyond reach. The clamped
+// offsets fit 16 bits, so one multiply-add gives the square. Writes up to
+// seven entries past the hits.
+__attribute__((target("avx2"))) int32_t ScanNear(const int32_t* xs, const int32_t* ys, const int32_t* index,
+                                                 int32_t from, int32_t to, int32_t x, int32_t y, int32_t reach,
+                                                 int32_t limit, int32_t* hitIndex, int32_t* hitSquare,
+                                                 int32_t& least)
+{
+    const __m256i vx = _mm256_set1_epi32(x), vy = _mm256_set1_epi32(y);
+    const __m256i hiReach = _mm256_set1_epi32(reach), loReach = _mm256_set1_epi32(-reach);
+    const __m256i beyond = _mm256_set1_epi32(limit + 1);
+    const __m256i low16 = _mm256_set1_epi32(0xffff);
+    __m256i low = _mm256_set1_epi32(least);
+    int32_t hits = 0;
+    int32_t k = from;
+    for (; k + 8 <= to; k += 8) {
+        __m256i dx = _mm256_sub_epi32(_mm256_loadu_si256((const __m256i*)(xs + k)), vx);
+        __m256i dy = _mm256_sub_epi32(_mm256_loadu_si256((const __m256i*)(ys + k)), vy);
+        dx = _mm256_min_epi32(_mm256_max_epi32(dx, loReach), hiReach);
+        dy = _mm256_min_epi32(_mm256_max_epi32(dy, loReach), hiReach);
+        const __m256i both = _mm256_or_si256(_mm256_and_si256(dx, low16), _mm256_slli_epi32(dy, 16));
+        const __m256i q = _mm256_madd_epi16(both, both);
+        low = _mm256_min_epi32(low, q);
+        const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(beyond, q)));
+        const __m256i lanes = _mm256_load_si256((const __m256i*)CompressTable.Lanes[mask]);
+        const __m256i at = _mm256_loadu_si256((const __m256i*)(index + k));
+        _mm256_storeu_si256((__m256i*)(hitIndex + hits), _mm256_permutevar8x32_epi32(at, lanes));
+        _mm256_storeu_si256((__m256i*)(hitSquare + hits), _mm256_permutevar8x32_epi32(q, lanes));
+        hits += __builtin_popcount(unsigned(mask));
+    }
+    __m128i fold = _mm_min_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+    fold = _mm_min_epi32(fold, _mm_shuffle_epi32(fold, 0x4e));
+    fold = _mm_min_epi32(fold, _mm_shuffle_epi32(fold, 0xb1));
+    least = _mm_cvtsi128_si32(fold);
+    return hits + ScanExact(xs, ys, index, k, to, x, y, reach, limit, hitIndex + hits, hitSquare + hits, least);
+}
+
+__attribute__((target("avx2"))) void SummariseAvx2(const int32_t* hitIndex, const int32_t* hitSquare, int32_t hits,
+                                                    int32_t top, int32_t& nearest, int32_t& lowest, int32_t& highest)
+{
+    const __m256i none = _mm256_set1_epi32(std::numeric_limits<int32_t>::max());
+    const __m256i above = _mm256_set1_epi32(top + 1);
+    __m256i near = none, lo = none, hi = _mm256_set1_epi32(-1);
+    int32_t h = 0;
+    for (; h + 8 <= hits; h += 8) {
+        const __m256i j = _mm256_loadu_si256((const __m256i*)(hitIndex + h));
+        const __m256i q = _mm256_loadu_si256((const __m256i*)(hitSquare + h));
+        near = _mm256_min_epi32(near, _mm256_blendv_epi8(none, j, _mm256_cmpgt_epi32(above, q)));
+        lo = _mm256_min_epi32(lo, j);
+        hi = _mm256_max_epi32(hi, j);
+    }
+    alignas(32) int32_t n8[8], lo8[8], hi8[8];
+    _mm256_store_si256((__m256i*)n8, near);
+    _mm256_store_si256((__m256i*)lo8, lo);
+    _mm256_store_si256((__m256i*)hi8, hi);
+    SummariseExact(hitIndex + h, hitSquare + h, hits - h, top, nearest, lowest, highest);
+    for (int lane = 0; lane < 8; ++lane) {
+        nearest = std::min(nearest, n8[lane]);
+        lowest = std::min(lowest, lo8[lane]);
+        highest = std::max(highest, hi8[lane]);
+    }
+}
+
+#endif
 
 } // namespace
 
@@ -48,15 +246,26 @@ void TNeighbourGrid::Build(const std::vector<TPoint>& points, int32_t attach,
         attach_ = attach;
         limit_ = int64_t(attach) * attach - attach;
         rounded_.resize(size_t(limit_) + 1);
-        for (int64_t q = 0; q <= limit_; ++q)
+        topSquare_.assign(size_t(attach), 0);
+        for (int64_t q = 0; q <= limit_; ++q) {
             rounded_[size_t(q)] = RoundHalfEven(std::sqrt(double(q)));
+            topSquare_[size_t(rounded_[size_t(q)])] = int32_t(q);
+        }
     }
     const size_t n = points.size();
     nearestIndex_.resize(n);
     nearestDist_.resize(n);
     Layout(points, attach);
-    FindPairs(points);
-    FillLists(lists);
+    ownSide_ = ExpectedDegree() >= OwnSideMinDegree;
+    if (ownSide_) {
+        // Cells of a quarter of the attach distance: the cells that can hold
+        // a neighbour cover less than five squares of it, not nine.
+        Layout(points, std::max(1, (attach + 3) / 4));
+        BuildOwnSide(lists);
+    } else {
+        FindPairs(points);
+        FillLists(lists);
+    }
 
     // The nearest point of a point with neighbours is one of them; the others
     // look further out, ring by ring.
@@ -73,7 +282,7 @@ void TNeighbourGrid::Build(const std::vector<TPoint>& points, int32_t attach,
     }
 }
 
-void TNeighbourGrid::Layout(const std::vector<TPoint>& points, int32_t attach)
+void TNeighbourGrid::Layout(const std::vector<TPoint>& points, int32_t cellSize)
 {
     const size_t n = points.size();
     int64_t minX = 0, maxX = 0, minY = 0, maxY = 0;
@@ -87,7 +296,7 @@ void TNeighbourGrid::Layout(const std::vector<TPoint>& points, int32_t attach)
     const int64_t budget = std::max<int64_t>(MinCellBudget, CellsPerPoint * int64_t(n));
     const auto cells = [](int64_t lo, int64_t hi, int64_t size) { return (hi - lo) / size + 1; };
 
-    size_ = attach;
+    size_ = cellSize;
     if (double(cells(minX, maxX, size_)) * double(cells(minY, maxY, size_)) > double(budget)) {
         // A few points far off the plate would stretch the grid over nothing:
         // lay it over the middle of the crowd and clamp the stragglers in.
@@ -104,10 +313,10 @@ void TNeighbourGrid::Layout(const std::vector<TPoint>& points, int32_t attach)
         minX = at(xs, cut), maxX = at(xs, n - 1 - cut);
         minY = at(ys, cut), maxY = at(ys, n - 1 - cut);
         // Still too wide: larger cells, at most the root of the budget along
-        // either side. Any size of at least the attach distance keeps every
+        // either side. Any size of at least the one asked for keeps every
         // pair within neighbouring cells.
         const int64_t side = int64_t(std::sqrt(double(budget)));
-        size_ = std::max<int64_t>(attach, std::max(maxX - minX, maxY - minY) / side + 1);
+        size_ = std::max<int64_t>(cellSize, std::max(maxX - minX, maxY - minY) / side + 1);
     }
     originX_ = minX;
     originY_ = minY;
@@ -382,4 +591,173 @@ void TNeighbourGrid::NearestByRings(const std::vector<TPoint>& points, int32_t i
         }
     }
     nearestKey_[size_t(i)] = best;
+}
+
+double TNeighbourGrid::ExpectedDegree() const
+{
+    // The points in the 3 x 3 cells around a point, scaled down to the disc
+    // of the attach distance as if they were spread evenly. A few hundred
+    // points spread over the positions tell enough, at a cost that sparse
+    // plates do not notice.
+    const size_t n = cellOf_.size();
+    if (n == 0)
+        return 0;
+    const size_t stride = std::max<size_t>(1, n / 256);
+    double candidates = 0, samples = 0;
+    for (size_t i = 0; i < n; i += stride) {
+        samples += 1;
+        const int64_t cx = cellOf_[i] % gridW_, cy = cellOf_[i] / gridW_;
+        const int64_t fromX = std::max<int64_t>(cx - 1, 0), toX = std::min<int64_t>(cx + 1, gridW_ - 1);
+        for (int64_t gy = std::max<int64_t>(cy - 1, 0); gy <= std::min<int64_t>(cy + 1, gridH_ - 1); ++gy)
+            candidates += cellStart_[size_t(gy * gridW_ + toX + 1)] - cellStart_[size_t(gy * gridW_ + fromX)];
+    }
+    const double disc = 3.14159265358979 * double(attach_) * double(attach_);
+    return (candidates - samples) / samples * disc / (9.0 * double(size_) * double(size_));
+}
+
+void TNeighbourGrid::BuildOwnSide(const std::vector<std::vector<int32_t>*>& lists)
+{
+    // Points are taken in grid order, so that neighbouring points, which
+    // look at the same cells, run one after the other.
+    const size_t n = lists.size();
+    nearestKey_.resize(n);
+    // A point m > 0 cells away along an axis lies more than (m - 1) cells
+    // away along it, also where the border cells clamp (clamping only brings
+    // cells closer). So cells (mx, my) away can hold a neighbour only when
+    // the gaps that this leaves on both axes fit within the limit. Per row
+    // offset: how far along the row such cells go.
+    const auto gap = [this](int64_t m) { return m > 0 ? (m - 1) * size_ : 0; };
+    rowReach_.clear();
+    for (int64_t my = 0; gap(my) * gap(my) <= limit_; ++my) {
+        int64_t mx = 0;
+        while (gap(mx + 1) * gap(mx + 1) + gap(my) * gap(my) <= limit_)
+            ++mx;
+        rowReach_.push_back(mx);
+    }
+#ifdef NEIGHBOURGRID_AVX2
+    wide_ = AllowAvx2 && HasAvx2();
+#endif
+    const int parts = n >= TwoCoreMinPoints && Cores ? 2 : 1;
+    for (int part = 0; part < parts; ++part) {
+        TScratch& s = scratch_[part];
+        s.HitIndex.resize(n + 8); // the eight-wide scan writes past its hits
+        s.HitSquare.resize(n + 8);
+        s.Bits.assign((n + 63) / 64, 0);
+        s.Marks.assign((n + 63) / 64 * 64 + 32, 0); // 32 bytes of room to align the start
+    }
+    if (parts == 1) {
+        OwnListsOf(lists, 0, n, scratch_[0]);
+        return;
+    }
+    // Both cores take runs of points from one counter until none are left, so
+    // a core that the machine lends to someone else for a while leaves its
+    // share to the other. Who writes a list does not change it.
+    constexpr size_t run = 64;
+    std::atomic<size_t> next{0};
+    Cores->Run([&](int part) {
+        for (size_t from = next.fetch_add(run); from < n; from = next.fetch_add(run))
+            OwnListsOf(lists, from, std::min(from + run, n), scratch_[part]);
+    });
+}
+
+int32_t TNeighbourGrid::OwnHits(size_t slot, TScratch& s, int32_t& nearestSquare) const
+{
+    // The cells around the point that can hold a neighbour make one run of
+    // slots per row; the point's own slot is left out of its row.
+    const int32_t i = sortedIndex_[slot];
+    const int32_t x = sortedX_[slot], y = sortedY_[slot];
+    const int64_t cx = cellOf_[size_t(i)] % gridW_, cy = cellOf_[size_t(i)] / gridW_;
+    const int64_t rows = int64_t(rowReach_.size()) - 1;
+    const int32_t reach = attach_ + 1; // beyond the attach distance on one axis is beyond the limit
+    const int32_t limit = int32_t(limit_);
+    constexpr int32_t nearBound = int32_t(1) << 30;
+    const bool nearPoint = x > -nearBound && x < nearBound && y > -nearBound && y < nearBound;
+    [[maybe_unused]] const bool wide = nearPoint && wide_;
+    int32_t* hitIndex = s.HitIndex.data();
+    int32_t* hitSquare = s.HitSquare.data();
+    int32_t hits = 0;
+    int32_t least = std::numeric_limits<int32_t>::max();
+    const auto scan = [&](int32_t from, int32_t to) {
+#ifdef NEIGHBOURGRID_AVX2
+        if (wide) {
+            hits += ScanNear(sortedX_.data(), sortedY_.data(), sortedIndex_.data(), from, to, x, y, reach, limit,
+                             hitIndex + hits, hitSquare + hits, least);
+            return;
+        }
+#endif
+        hits += ScanExact(sortedX_.data(), sortedY_.data(), sortedIndex_.data(), from, to, x, y, reach, limit,
+                          hitIndex + hits, hitSquare + hits, least);
+    };
+    for (int64_t gy = std::max<int64_t>(cy - rows, 0); gy <= std::min<int64_t>(cy + rows, gridH_ - 1); ++gy) {
+        const int64_t across = rowReach_[size_t(std::abs(gy - cy))];
+        const int64_t fromX = std::max<int64_t>(cx - across, 0), toX = std::min<int64_t>(cx + across, gridW_ - 1);
+        const int32_t from = cellStart_[size_t(gy * gridW_ + fromX)];
+        const int32_t to = cellStart_[size_t(gy * gridW_ + toX + 1)];
+        if (gy == cy) {
+            scan(from, int32_t(slot));
+            scan(int32_t(slot) + 1, to);
+        } else {
+            scan(from, to);
+        }
+    }
+    nearestSquare = least;
+    return hits;
+}
+
+void TNeighbourGrid::OwnListsOf(const std::vector<std::vector<int32_t>*>& lists, size_t from, size_t to,
+                                TScratch& s)
+{
+    uint64_t* bits = s.Bits.data();
+    uint8_t* marks = s.Marks.data() + (32 - reinterpret_cast<uintptr_t>(s.Marks.data()) % 32) % 32;
+    for (size_t slot = from; slot < to; ++slot) {
+        const size_t i = size_t(sortedIndex_[slot]);
+        int32_t least = 0;
+        const int32_t hits = OwnHits(slot, s, least);
+        std::vector<int32_t>& list = *lists[i];
+        if (hits == 0) {
+            list.clear();
+            nearestKey_[i] = NoNearest;
+            continue;
+        }
+        if (list.capacity() < size_t(hits)) {
+            list.clear(); // nothing to keep while it moves
+            list.reserve(size_t(hits) + size_t(hits) / 16 + 4); // a little room for the next frames
+        }
+        list.resize(size_t(hits)); // every entry is written below
+
+        // The nearest: the smallest rounded distance, then the lowest position.
+        // All squares up to the largest that rounds as the smallest one tie.
+        const int32_t r = rounded_[size_t(least)];
+        const int32_t top = topSquare_[size_t(r)];
+        const int32_t* hitIndex = s.HitIndex.data();
+        int32_t nearest = 0, lowest = 0, highest = 0;
+#ifdef NEIGHBOURGRID_AVX2
+        if (wide_)
+            SummariseAvx2(hitIndex, s.HitSquare.data(), hits, top, nearest, lowest, highest);
+        else
+#endif
+            SummariseExact(hitIndex, s.HitSquare.data(), hits, top, nearest, lowest, highest);
+        nearestKey_[i] = NearestKey(r, nearest);
+
+        // The list, ascending: off a bitmap of positions, or sorted when few
+        // positions lie spread over many words.
+        int32_t* out = list.data();
+        const size_t first = size_t(lowest) >> 6, last = size_t(highest) >> 6;
+        if (last - first + 1 > 4 * size_t(hits)) {
+            std::copy(hitIndex, hitIndex + hits, out);
+            std::sort(out, out + hits);
+        } else if (wide_) {
+#ifdef NEIGHBOURGRID_AVX2
+            for (int32_t h = 0; h < hits; ++h)
+                marks[hitIndex[h]] = 1;
+            FlattenMarks(marks, first, last, out, out + hits);
+#endif
+        } else {
+            for (int32_t h = 0; h < hits; ++h) {
+                const int32_t j = hitIndex[h];
+                bits[size_t(j) >> 6] |= uint64_t(1) << (j & 63);
+            }
+            FlattenBits(bits, first, last, out, out + hits);
+        }
+    }
 }

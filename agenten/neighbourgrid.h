@@ -37,9 +37,20 @@ public:
     // their lists too when a point has this many neighbours on average.
     static constexpr size_t TwoCoreMinPoints = 1000;
     static constexpr size_t TwoCoreMinDegree = 100;
+    // Plates whose points are expected to have at least this many neighbours
+    // on average let every point write its own list from a scan of all the
+    // points around it: each pair is measured twice, but no list is written
+    // from another point's side. Sparser plates find each pair once.
+    static constexpr double OwnSideMinDegree = 100;
 
     // When set, Build gives the two halves of a large plate to it.
     TTwoCores* Cores = nullptr;
+    // Cleared, Build keeps to the portable loops even on a processor with
+    // AVX2. The lists are the same either way; the tests run both.
+    bool AllowAvx2 = true;
+
+    // After Build: whether every point wrote its own list (a dense plate).
+    bool OwnSideLists() const { return ownSide_; }
 
     // After Build: the nearest point to point i (the smallest rounded distance,
     // the first position among equals) and that distance, or -1 and
@@ -48,11 +59,27 @@ public:
     int32_t NearestDistance(int32_t i) const { return nearestDist_[size_t(i)]; }
 
 private:
-    void Layout(const std::vector<TPoint>& points, int32_t attach);
+    void Layout(const std::vector<TPoint>& points, int32_t cellSize);
     void FindPairs(const std::vector<TPoint>& points);
     void FillLists(const std::vector<std::vector<int32_t>*>& lists);
     void FillListsOf(size_t from, size_t to, int part);
     void NearestByRings(const std::vector<TPoint>& points, int32_t i);
+    double ExpectedDegree() const;
+
+    // Own-side lists: what one core needs for the points it writes.
+    struct TScratch {
+        std::vector<int32_t> HitIndex, HitSquare; // one point's neighbours in grid order, squared distances
+        std::vector<uint64_t> Bits;               // a bit per position, all zero between points
+        std::vector<uint8_t> Marks;               // the same, a byte per position, for the AVX2 loops
+    };
+    void BuildOwnSide(const std::vector<std::vector<int32_t>*>& lists);
+    void OwnListsOf(const std::vector<std::vector<int32_t>*>& lists, size_t from, size_t to, TScratch& s);
+    int32_t OwnHits(size_t slot, TScratch& s, int32_t& nearestSquare) const;
+    TScratch scratch_[2];
+    std::vector<int64_t> rowReach_; // per row offset: how many cells along the row can hold a neighbour
+    bool ownSide_ = false;
+    bool wide_ = false; // the AVX2 loops for points within +-2^30
+    std::vector<int32_t> topSquare_; // per rounded distance below attach_: the largest square rounding to it
     int64_t CellX(int64_t x) const;
     int64_t CellY(int64_t y) const;
 

@@ -5,6 +5,7 @@
 // neighbour lists, nearest node, velocities, the random seed, the search
 // fields, the lists and the pixels.
 #include "agenten/agent.h"
+#include "agenten/neighbourgrid.h"
 #include "facsSteer/edgepainter.h"
 #include "facsSteer/plate.h"
 #include "platform/rtl.h"
@@ -51,6 +52,8 @@ std::vector<TNodePlan> RimsLayout(uint32_t seed, int32_t count, int32_t attach, 
 
 // The plates of the edge tests: a shared layout, or the rims above.
 constexpr int RimsRow = -1;
+// The grid test's own layout, WrapAroundPoints below.
+constexpr int WrapRow = -2;
 std::vector<TNodePlan> EdgePlan(uint32_t seed, int32_t count, int layout, int32_t attach, int32_t repel)
 {
     return layout == RimsRow ? RimsLayout(seed, count, attach, repel)
@@ -203,6 +206,50 @@ std::vector<uint8_t> Covered(const TCanvas& canvas)
     return marks;
 }
 
+// A narrow crowd, so that the grid is a single column, with a few points at
+// both ends of the 32-bit range in its rows, where a 32-bit difference wraps
+// around to a small one, and a few on either side of +-2^30.
+std::vector<TPoint> WrapAroundPoints(uint32_t seed, int32_t count)
+{
+    std::mt19937 random(seed);
+    const auto uniform = [&](int64_t lo, int64_t hi) {
+        return int32_t(std::uniform_int_distribution<int64_t>(lo, hi)(random));
+    };
+    std::vector<TPoint> points;
+    static const int64_t far[] = {INT32_MIN, INT32_MAX, -(int64_t(1) << 30), int64_t(1) << 30};
+    for (int32_t i = 0; i < count; ++i) {
+        if (uniform(0, 99) == 0) {
+            const int64_t x = far[size_t(uniform(0, 3))] + uniform(-3, 3);
+            points.push_back({int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)), uniform(0, 150)});
+        } else {
+            points.push_back({uniform(0, 150), uniform(0, 150)});
+        }
+    }
+    return points;
+}
+
+// Every pair measured: the lists and the nearest point that the grid must give.
+void MeasureEveryPair(const std::vector<TPoint>& points, int32_t attach, std::vector<std::vector<int32_t>>& lists,
+                      std::vector<int32_t>& nearest, std::vector<int32_t>& nearestDist)
+{
+    const size_t n = points.size();
+    lists.assign(n, {});
+    nearest.assign(n, -1);
+    nearestDist.assign(n, TNeighbourGrid::NearestLimit);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j) {
+            if (j == i)
+                continue;
+            const int32_t d = Distance(points[i].X, points[i].Y, points[j].X, points[j].Y);
+            if (d < attach)
+                lists[i].push_back(int32_t(j));
+            if (d < nearestDist[i]) {
+                nearestDist[i] = d;
+                nearest[i] = int32_t(j);
+            }
+        }
+}
+
 } // namespace
 
 class TestFastPaths : public QObject {
@@ -235,6 +282,73 @@ private slots:
                 CompareGraphs(*fast, *plain);
                 QCOMPARE(seedFast, seedPlain);
             }
+        }
+    }
+
+    // The grid alone on both sides of the gate where every point starts to
+    // write its own list, with and without the second core and the AVX2
+    // loops, against every pair measured.
+    void gridMatchesEveryPairMeasured_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("layout"); // or WrapRow
+        QTest::addColumn<int>("attach");
+        QTest::addColumn<bool>("twoCores");
+        QTest::addColumn<bool>("avx2");
+        QTest::addColumn<bool>("ownSide");
+        const auto row = [](const char* name, int count, int layout, int attach, bool twoCores, bool avx2,
+                            bool ownSide) {
+            QTest::newRow(name) << count << layout << attach << twoCores << avx2 << ownSide;
+        };
+        const int uniform = int(TLayout::Uniform);
+        row("just below the gate each pair is found once", 1000, uniform, 100, true, true, false);
+        row("just above the gate each point writes its own list", 1000, uniform, 130, true, true, true);
+        row("above the gate on one core", 1000, uniform, 130, false, true, true);
+        row("above the gate without AVX2", 1000, uniform, 130, true, false, true);
+        row("a dense plate of the largest attach distance", 2500, uniform, 200, true, true, true);
+        row("dense stragglers anywhere in the 32-bit range", 2500, int(TLayout::Stragglers), 200, true, true, true);
+        row("dense stragglers without AVX2", 2500, int(TLayout::Stragglers), 200, true, false, true);
+        row("dense crowds with many points on one point", 2000, int(TLayout::Clusters), 40, true, true, true);
+        row("a dense lattice full of equal distances", 2500, int(TLayout::Lattice), 45, true, true, true);
+        row("the 32-bit ends in the rows of a narrow crowd", 1500, WrapRow, 200, true, true, true);
+        row("the 32-bit ends in a narrow crowd without AVX2", 1500, WrapRow, 200, true, false, true);
+        row("a sparse plate with the 32-bit ends in its rows", 1500, WrapRow, 2, true, true, false);
+    }
+    void gridMatchesEveryPairMeasured()
+    {
+        QFETCH(int, count);
+        QFETCH(int, layout);
+        QFETCH(int, attach);
+        QFETCH(bool, twoCores);
+        QFETCH(bool, avx2);
+        QFETCH(bool, ownSide);
+        std::vector<TPoint> points;
+        if (layout == WrapRow) {
+            points = WrapAroundPoints(uint32_t(count), count);
+        } else {
+            for (const TNodePlan& plan : RandomLayout(uint32_t(count + attach), count, TLayout(layout), attach, 10))
+                points.push_back({plan.X, plan.Y});
+        }
+        std::vector<std::vector<int32_t>> want;
+        std::vector<int32_t> wantNearest, wantDist;
+        MeasureEveryPair(points, attach, want, wantNearest, wantDist);
+
+        TTwoCores cores;
+        TNeighbourGrid grid;
+        grid.Cores = twoCores ? &cores : nullptr;
+        grid.AllowAvx2 = avx2;
+        // Stale lists of another length, as the frame before leaves them.
+        std::vector<std::vector<int32_t>> lists(points.size(), std::vector<int32_t>(7, -5));
+        std::vector<std::vector<int32_t>*> listPointers;
+        for (auto& list : lists)
+            listPointers.push_back(&list);
+        grid.Build(points, attach, listPointers);
+        QCOMPARE(grid.OwnSideLists(), ownSide);
+        for (size_t i = 0; i < points.size(); ++i) {
+            const QByteArray where = "point " + QByteArray::number(qulonglong(i));
+            QVERIFY2(lists[i] == want[i], where + " neighbours");
+            QVERIFY2(grid.NearestIndex(int32_t(i)) == wantNearest[i], where + " nearest index");
+            QVERIFY2(grid.NearestDistance(int32_t(i)) == wantDist[i], where + " nearest distance");
         }
     }
 
