@@ -128,10 +128,12 @@ void TEdgePainter::Prepare(int width, int height, const std::vector<TPoint>& pos
 void TEdgePainter::Summarise(TCore& core) const
 {
     const size_t stride = size_t(tilesW_) + 1;
-    core.Summed.assign(stride * (size_t(tilesH_) + 1), 0);
+    core.Summed.resize(stride * (size_t(tilesH_) + 1));
     int32_t* s = core.Summed.data();
+    std::fill(s, s + stride, 0); // the top row; each row below starts with 0 too
     for (int ty = 0; ty < tilesH_; ++ty) {
         int32_t row = 0;
+        s[(size_t(ty) + 1) * stride] = 0;
         const size_t first = size_t(ty) * size_t(tilesW_);
         for (int tx = 0; tx < tilesW_; ++tx) {
             const size_t at = first + size_t(tx);
