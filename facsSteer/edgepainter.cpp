@@ -385,6 +385,25 @@ void TEdgePainter::Add(TCore& core, size_t at, uint64_t now, uint64_t bits)
         filled_.fetch_add(1, std::memory_order_relaxed);
 }
 
+template <bool XMajor, class TFill>
+inline void TEdgePainter::MarkRun(TCore& core, int64_t u, int64_t vMin, int64_t vMax, const TFill& fill)
+{
+    // A run of pixels at u with v from vMin to vMax, off the canvas when
+    // vMin > vMax, crosses at most two tiles (one and the same when it stays
+    // in one; then its High bits are empty). When both are full it adds nothing.
+    if (vMin > vMax)
+        return;
+    const size_t lowAt = TileAt<XMajor>(u, vMin, tilesW_), highAt = TileAt<XMajor>(u, vMax, tilesW_);
+    const uint64_t low = Peek(core.Mine[lowAt]) | Peek(core.Theirs[lowAt]);
+    const uint64_t high = Peek(core.Mine[highAt]) | Peek(core.Theirs[highAt]);
+    if ((low & high) == AllMarked)
+        return;
+    TRunBits bits;
+    fill(bits, vMin & ~int64_t(TileSide - 1));
+    Add(core, lowAt, low, bits.Low);
+    Add(core, highAt, high, bits.High);
+}
+
 template <bool XMajor, bool Rising>
 void TEdgePainter::WalkDivided(TCore& core, int64_t u, int64_t uTo, int64_t v, uint64_t p, uint64_t step,
                                int64_t den, int64_t vHi)
@@ -392,32 +411,20 @@ void TEdgePainter::WalkDivided(TCore& core, int64_t u, int64_t uTo, int64_t v, u
     // Run by run, each within one tile along u, with v and P_0 of the next
     // run from the same multiply as the pixels: no division, no branch.
     const uint64_t m = uint64_t(~uint32_t(0) / uint32_t(den)) + 1;
-    const int64_t tilesW = tilesW_;
     while (u <= uTo) {
         const int64_t uEnd = std::min(uTo, u | (TileSide - 1));
         const uint64_t pNext = p + uint64_t(uEnd - u + 1) * step;
         const int64_t rows = int64_t(pNext * m >> 32);
         const int64_t vNext = Rising ? v + rows : v - rows;
-        // The run's v lie between its first one and the next run's first; a
-        // run of at most a side's pixels crosses at most two tiles.
+        // The run's v lie between its first one and the next run's first.
         const int64_t lo = Rising ? v : vNext, hi = Rising ? vNext : v;
         const int64_t vMin = std::max<int64_t>(lo, 0), vMax = std::min(hi, vHi);
-        if (vMin <= vMax) {
-            const size_t lowAt = TileAt<XMajor>(u, vMin, tilesW), highAt = TileAt<XMajor>(u, vMax, tilesW);
-            const uint64_t low = Peek(core.Mine[lowAt]) | Peek(core.Theirs[lowAt]);
-            const uint64_t high = Peek(core.Mine[highAt]) | Peek(core.Theirs[highAt]);
-            if ((low & high) != AllMarked) {
-                TRunBits bits;
-                const int64_t vBase = vMin & ~int64_t(TileSide - 1);
-                if (lo >= 0 && hi <= vHi)
-                    MarkInsideRun<XMajor, Rising>(bits, u, uEnd, v, p, step, m, vBase);
-                else
-                    MarkRunDivided<XMajor, Rising>(bits, u, uEnd, v, p, step, m, vBase, vHi);
-                // One and the same tile when the run stays in one; then High is empty.
-                Add(core, lowAt, low, bits.Low);
-                Add(core, highAt, high, bits.High);
-            }
-        }
+        MarkRun<XMajor>(core, u, vMin, vMax, [&](TRunBits& bits, int64_t vBase) {
+            if (lo >= 0 && hi <= vHi)
+                MarkInsideRun<XMajor, Rising>(bits, u, uEnd, v, p, step, m, vBase);
+            else
+                MarkRunDivided<XMajor, Rising>(bits, u, uEnd, v, p, step, m, vBase, vHi);
+        });
         v = vNext;
         p = pNext - uint64_t(rows) * uint64_t(den);
         u = uEnd + 1;
@@ -430,7 +437,6 @@ void TEdgePainter::WalkCarried(TCore& core, int64_t u, int64_t uTo, int64_t v, i
 {
     // Lines too long for the multiply: v and its remainder carried pixel by
     // pixel, and from run to run by one division for a whole run's step.
-    const int64_t tilesW = tilesW_;
     int64_t runV, runRem;
     FloorDivide(TileSide * twiceDv, den, runV, runRem);
     while (u <= uTo) {
@@ -452,17 +458,9 @@ void TEdgePainter::WalkCarried(TCore& core, int64_t u, int64_t uTo, int64_t v, i
             }
         }
         const int64_t vMin = std::max<int64_t>(std::min(v, vNext), 0), vMax = std::min(std::max(v, vNext), vHi);
-        if (vMin <= vMax) {
-            const size_t lowAt = TileAt<XMajor>(u, vMin, tilesW), highAt = TileAt<XMajor>(u, vMax, tilesW);
-            const uint64_t low = Peek(core.Mine[lowAt]) | Peek(core.Theirs[lowAt]);
-            const uint64_t high = Peek(core.Mine[highAt]) | Peek(core.Theirs[highAt]);
-            if ((low & high) != AllMarked) {
-                TRunBits bits;
-                MarkRunCarried<XMajor>(bits, u, uEnd, v, rem, twiceDv, den, vMin & ~int64_t(TileSide - 1), vHi);
-                Add(core, lowAt, low, bits.Low);
-                Add(core, highAt, high, bits.High);
-            }
-        }
+        MarkRun<XMajor>(core, u, vMin, vMax, [&](TRunBits& bits, int64_t vBase) {
+            MarkRunCarried<XMajor>(bits, u, uEnd, v, rem, twiceDv, den, vBase, vHi);
+        });
         v = vNext;
         rem = remNext;
         u = uEnd + 1;

@@ -63,6 +63,8 @@ private:
     // covered of (x0, y0) along both axes, which are marked already. Walks
     // the line a tile's side at a time and skips the runs in full tiles.
     void MarkLine(TCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t covered);
+    template <bool XMajor, class TFill>
+    void MarkRun(TCore& core, int64_t u, int64_t vMin, int64_t vMax, const TFill& fill);
     template <bool XMajor, bool Rising>
     void WalkDivided(TCore& core, int64_t u, int64_t uTo, int64_t v, uint64_t p, uint64_t step, int64_t den,
                      int64_t vHi);
