@@ -65,15 +65,17 @@ static bool EllipseSpan(double a, double b, double dy, double& half)
 
 // One row of an ellipse: the outline's span from OuterL to OuterR and, when
 // the row has an inside, the brush's span from InnerL to InnerR within it.
-// Safe when no bound came within a hair of a whole number, so that the same
-// ellipse moved by whole pixels has the same bounds moved by as much.
-static TCanvas::TEllipseRow EllipseRow(double cx, double cy, double a, double bb, int w, int64_t y, bool& safe)
+// When safe is given, it is cleared if a bound came within a hair of a whole
+// number: only otherwise does the same ellipse moved by whole pixels have the
+// same bounds moved by as much.
+static TCanvas::TEllipseRow EllipseRow(double cx, double cy, double a, double bb, int w, int64_t y,
+                                       bool* safe = nullptr)
 {
     TCanvas::TEllipseRow row;
-    const auto bound = [&safe](double v, bool up) {
-        const double whole = up ? std::ceil(v) : std::floor(v);
-        safe = safe && std::fabs(v - std::round(v)) > 1e-6;
-        return int64_t(whole);
+    const auto bound = [safe](double v, bool up) {
+        if (safe)
+            *safe = *safe && std::fabs(v - std::round(v)) > 1e-6;
+        return int64_t(up ? std::ceil(v) : std::floor(v));
     };
     const double dy = double(y) + 0.5 - cy;
     double outer = 0;
@@ -141,7 +143,7 @@ void TCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
         shape.Safe = true;
         shape.Rows.resize(size_t(b - t));
         for (int64_t y = t; y < b; ++y) {
-            TEllipseRow row = EllipseRow(cx, cy, a, bb, w, y, shape.Safe);
+            TEllipseRow row = EllipseRow(cx, cy, a, bb, w, y, &shape.Safe);
             if (y >= rowFrom && y <= rowTo)
                 EllipseRowSpans(y, row, 0, w);
             row.OuterL -= l, row.OuterR -= l, row.InnerL -= l, row.InnerR -= l;
@@ -149,10 +151,8 @@ void TCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
         }
         return;
     }
-    for (int64_t y = rowFrom; y <= rowTo; ++y) {
-        bool safe = true;
-        EllipseRowSpans(y, EllipseRow(cx, cy, a, bb, w, y, safe), 0, w);
-    }
+    for (int64_t y = rowFrom; y <= rowTo; ++y)
+        EllipseRowSpans(y, EllipseRow(cx, cy, a, bb, w, y), 0, w);
 }
 
 void TCanvas::MoveTo(int32_t x, int32_t y)
