@@ -241,6 +241,7 @@ void TNeighbourGrid::Build(const std::vector<TPoint>& points, int32_t attach,
                            const std::vector<std::vector<int32_t>*>& lists)
 {
     if (attach != attach_ || rounded_.empty()) {
+        pairsOf_.clear();
         // d rounds below A exactly when d^2 <= A^2 - A: the root of A^2 - A + 1/4
         // is A - 1/2, and no integer lies between.
         attach_ = attach;
@@ -253,6 +254,13 @@ void TNeighbourGrid::Build(const std::vector<TPoint>& points, int32_t attach,
         }
     }
     const size_t n = points.size();
+    // A plate at rest has the pairs and nearest points of the last build:
+    // only the lists are written afresh from them, whatever they hold now.
+    if (pairsOf_ == points) {
+        FillLists(lists);
+        return;
+    }
+    pairsOf_.clear();
     nearestIndex_.resize(n);
     nearestDist_.resize(n);
     Layout(points, attach);
@@ -265,6 +273,7 @@ void TNeighbourGrid::Build(const std::vector<TPoint>& points, int32_t attach,
     } else {
         FindPairs(points);
         FillLists(lists);
+        pairsOf_ = points;
     }
 
     // The nearest point of a point with neighbours is one of them; the others

@@ -117,4 +117,8 @@ private:
     std::vector<int32_t> spareLists_[2]; // where a core's writes for the other core's points go
     std::vector<uint64_t> bits_[2];      // per core: a bit per position, all zero between points
     std::vector<int32_t> nearestIndex_, nearestDist_;
+    // The points whose pairs and nearest points the members above hold, for
+    // the attach distance attach_; empty when they hold none (own-side lists
+    // keep no pairs).
+    std::vector<TPoint> pairsOf_;
 };

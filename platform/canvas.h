@@ -35,6 +35,14 @@ struct TPoint {
     int32_t X = 0;
     int32_t Y = 0;
 };
+inline bool operator==(const TPoint& a, const TPoint& b)
+{
+    return a.X == b.X && a.Y == b.Y;
+}
+inline bool operator!=(const TPoint& a, const TPoint& b)
+{
+    return !(a == b);
+}
 
 class TCanvas {
 public:
