@@ -201,15 +201,24 @@ void TPlate::DrawEdgePairsMasked(TCanvas& canvas)
 {
     // The lines mark a byte per pixel, which stays in the cache, and the
     // marks are painted maroon in one pass. The second core takes the lower
-    // half of the rows.
+    // half of the rows. A plate at rest, as sparse plates soon are, has the
+    // lines of the frame before: their marks are painted again as they are.
     const int32_t count = std::min<int32_t>(Nodes.Count(), int32_t(Positions.size()));
     const int width = BackBuffer->Width(), height = BackBuffer->Height();
-    if (edgeMarks_.size() != size_t(width) * size_t(height))
+    if (edgeMarks_.size() != size_t(width) * size_t(height)) {
         edgeMarks_.assign(size_t(width) * size_t(height), 0);
+        maskHeld_ = false;
+    }
+    const bool held = maskHeld_ && MaskHoldsLines(count);
+    if (!held) {
+        if (maskHeld_)
+            std::fill(edgeMarks_.begin(), edgeMarks_.end(), uint8_t(0));
+        KeepMaskedLines(count);
+    }
     cores_.Run([&](int part) {
         const int top = height * part / 2, bottom = height * (part + 1) / 2;
         TLineMask band(edgeMarks_.data() + size_t(top) * size_t(width), width, bottom - top);
-        for (int32_t i = 0; i < count; ++i) {
+        for (int32_t i = 0; i < count && !held; ++i) {
             const TPoint a = Positions[size_t(i)];
             for (const int32_t nb : Nodes[i]->Neighbors) {
                 if (nb <= i)
@@ -220,8 +229,37 @@ void TPlate::DrawEdgePairsMasked(TCanvas& canvas)
                 band.Line(a.X, int32_t(int64_t(a.Y) - top), b.X, int32_t(int64_t(b.Y) - top));
             }
         }
-        band.PaintOnto(canvas, top, clMaroon);
+        band.Paint(canvas, top, clMaroon, false);
     });
+    maskHeld_ = true;
+}
+
+bool TPlate::MaskHoldsLines(int32_t count) const
+{
+    if (maskedPositions_.size() != size_t(count) ||
+        !std::equal(maskedPositions_.begin(), maskedPositions_.end(), Positions.begin()))
+        return false;
+    const int32_t* kept = maskedLists_.data();
+    const int32_t* end = kept + maskedLists_.size();
+    for (int32_t i = 0; i < count; ++i) {
+        const std::vector<int32_t>& list = Nodes[i]->Neighbors;
+        if (end - kept < 1 + int64_t(list.size()) || *kept != int32_t(list.size()) ||
+            !std::equal(list.begin(), list.end(), kept + 1))
+            return false;
+        kept += 1 + list.size();
+    }
+    return kept == end;
+}
+
+void TPlate::KeepMaskedLines(int32_t count)
+{
+    maskedPositions_.assign(Positions.begin(), Positions.begin() + count);
+    maskedLists_.clear();
+    for (int32_t i = 0; i < count; ++i) {
+        const std::vector<int32_t>& list = Nodes[i]->Neighbors;
+        maskedLists_.push_back(int32_t(list.size()));
+        maskedLists_.insert(maskedLists_.end(), list.begin(), list.end());
+    }
 }
 
 bool TPlate::EdgesPairUp()

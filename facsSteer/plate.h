@@ -190,7 +190,16 @@ private:
     TNeighbourGrid grid_;
     std::vector<std::vector<int32_t>*> neighbourLists_; // each node's Neighbors, in node order
     std::vector<int32_t> cursor_;                       // per node, scratch of EdgesPairUp
-    std::vector<uint8_t> edgeMarks_;                    // a byte per back-buffer pixel, all zero between frames
+    // The masked edges of the last frame, kept for a plate at rest: a byte per
+    // back-buffer pixel, marked on the lines between maskedPositions_ that
+    // maskedLists_ lists (each node's list behind its length), or all zero
+    // when maskHeld_ is false.
+    std::vector<uint8_t> edgeMarks_;
+    std::vector<TPoint> maskedPositions_;
+    std::vector<int32_t> maskedLists_;
+    bool maskHeld_ = false;
+    bool MaskHoldsLines(int32_t count) const;
+    void KeepMaskedLines(int32_t count);
     TEdgePainter edgePainter_;                          // the edges of dense plates
     int32_t gridReach_ = -1; // after a grid rebuild: how far a listed neighbour lies at most along either axis; else -1
     std::vector<std::pair<int32_t, TBaseShape*>> openKeys_; // the open list with F beside each entry, for the sort

@@ -391,7 +391,7 @@ void TLineMask::Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     WalkLine<uint8_t>(marks_, width_, height_, stride_, x0, y0, x1, y1, 1, uint8_t(1));
 }
 
-void TLineMask::PaintOnto(TCanvas& canvas, int top, TColor color)
+void TLineMask::Paint(TCanvas& canvas, int top, TColor color, bool clear)
 {
     const uint32_t pixel = Opaque(color);
     for (int y = 0; y < height_; ++y) {
@@ -407,12 +407,14 @@ void TLineMask::PaintOnto(TCanvas& canvas, int top, TColor color)
             for (int k = 0; k < 8; ++k)
                 if (marks[x + k])
                     row[x + k] = pixel;
-            std::memset(marks + x, 0, 8);
+            if (clear)
+                std::memset(marks + x, 0, 8);
         }
         for (; x < width_; ++x)
             if (marks[x]) {
                 row[x] = pixel;
-                marks[x] = 0;
+                if (clear)
+                    marks[x] = 0;
             }
     }
 }

@@ -112,7 +112,9 @@ public:
     void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     // Paints color on every marked pixel of canvas rows top .. top + height - 1
     // and clears the marks.
-    void PaintOnto(TCanvas& canvas, int top, TColor color);
+    void PaintOnto(TCanvas& canvas, int top, TColor color) { Paint(canvas, top, color, true); }
+    // The same, keeping the marks for the next frame when clear is false.
+    void Paint(TCanvas& canvas, int top, TColor color, bool clear);
 
 private:
     uint8_t* marks_;

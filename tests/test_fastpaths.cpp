@@ -60,6 +60,9 @@ std::vector<TNodePlan> EdgePlan(uint32_t seed, int32_t count, int layout, int32_
                              : RandomLayout(seed, count, TLayout(layout), attach, repel);
 }
 
+// What changes on a plate at rest between two frames.
+enum class TRestChange { Nothing, PairOutBeforeRebuild, PairOutBeforeDraw, NodeNudged, AttachChanged, NodeDropped };
+
 bool SameBits(double a, double b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -462,6 +465,64 @@ private slots:
             ComparePictures(*fast, *plain);
             fast->MoveNodes();
             plain->MoveNodes();
+        }
+    }
+
+    // A sparse plate soon comes to rest, and then the rebuild takes the pairs
+    // and the drawing the marks of the frame before. Whatever changed in
+    // between must be seen: each row changes one thing after a first frame,
+    // then two more frames run, the last with nothing changed.
+    void plateAtRestMatchesAFreshOne_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("nothing changes") << int(TRestChange::Nothing);
+        QTest::newRow("a pair taken out of the lists before the rebuild") << int(TRestChange::PairOutBeforeRebuild);
+        QTest::newRow("a pair taken out of the lists after the rebuild") << int(TRestChange::PairOutBeforeDraw);
+        QTest::newRow("one node one pixel further right") << int(TRestChange::NodeNudged);
+        QTest::newRow("the same places at another attach distance") << int(TRestChange::AttachChanged);
+        QTest::newRow("the newest node dropped") << int(TRestChange::NodeDropped);
+    }
+    void plateAtRestMatchesAFreshOne()
+    {
+        QFETCH(int, change);
+        const auto plan = RandomLayout(23, 3000, TLayout::Uniform, 20, 10);
+        auto fast = MakePlate(plan);
+        auto plain = MakePlate(plan);
+        // The first pair of node 0 with a higher node, out of both lists.
+        const auto takePairOut = [](TPlate& plate) {
+            std::vector<int32_t>& list = plate.Nodes[0]->Neighbors;
+            QVERIFY(!list.empty());
+            std::vector<int32_t>& other = plate.Nodes[list.front()]->Neighbors;
+            other.erase(std::find(other.begin(), other.end(), 0));
+            list.erase(list.begin());
+        };
+        for (int frame = 0; frame < 3; ++frame) {
+            const TRestChange now = frame == 1 ? TRestChange(change) : TRestChange::Nothing;
+            for (TPlate* plate : {fast.get(), plain.get()}) {
+                if (now == TRestChange::NodeNudged)
+                    plate->Nodes[7]->SetX(plate->Nodes[7]->X + 1);
+                if (now == TRestChange::AttachChanged)
+                    for (TBaseShape* node : plate->Nodes)
+                        node->SetAttachDist(26);
+                if (now == TRestChange::NodeDropped)
+                    plate->DropLastNodes(1);
+            }
+            if (now == TRestChange::PairOutBeforeRebuild)
+                takePairOut(*fast);
+            const uint32_t seed = RandomState;
+            fast->RebuildGraph();
+            RandomState = seed;
+            plain->RebuildGraphLiteral();
+            if (now == TRestChange::PairOutBeforeDraw) {
+                takePairOut(*fast);
+                takePairOut(*plain);
+            }
+            CompareGraphs(*fast, *plain);
+            fast->DrawNodes(fast->BackBuffer->Canvas());
+            plain->DrawNodes(plain->BackBuffer->Canvas());
+            fast->DrawEdges();
+            DrawEveryListedEdge(*plain);
+            ComparePictures(*fast, *plain);
         }
     }
 
