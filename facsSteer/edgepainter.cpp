@@ -3,6 +3,7 @@
 #include "../agenten/baseshape.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,13 +39,6 @@ inline void FloorDivide(int64_t num, int64_t den, int64_t& quotient, int64_t& re
     }
 }
 
-// The marks of the other core are read while it writes them; a stale word
-// only makes a tile look less full than it is.
-inline uint64_t Peek(const std::atomic<uint64_t>& word)
-{
-    return word.load(std::memory_order_relaxed);
-}
-
 } // namespace
 
 bool TEdgePainter::Worthwhile(int64_t lines, int32_t reach, int width, int height)
@@ -55,21 +49,27 @@ bool TEdgePainter::Worthwhile(int64_t lines, int32_t reach, int width, int heigh
     return pixels >= MinOverdraw * double(width) * double(height);
 }
 
-void TEdgePainter::Paint(TCanvas& canvas, const TNodeList& nodes, const std::vector<TPoint>& positions,
-                         int32_t reach, TColor color, TTwoCores& cores)
+void TEdgePainter::Paint(TCanvas& canvas, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
+                         TColor color, TTwoCores& cores)
 {
     Prepare(canvas.Width(), canvas.Height(), positions);
-    filled_.store(0, std::memory_order_relaxed);
-    // Each core draws every other node's lines into marks of its own and
-    // skips what the marks of both cover; then each paints half the rows.
+    // Each core draws the lines of the nodes within reach of its columns into
+    // its columns, and then paints them.
+    double took[2] = {0, 0};
     cores.Run([&](int part) {
+        const auto start = std::chrono::steady_clock::now();
         TCore& core = cores_[part];
-        core.Mine = marks_[part].get();
-        core.Theirs = marks_[1 - part].get();
         Summarise(core);
-        PaintNodes(core, part, nodes, positions, reach);
+        PaintNodes(core, nodes, positions, reach);
+        PaintMarks(canvas, color, core);
+        took[part] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     });
-    cores.Run([&](int part) { PaintMarks(canvas, color, part); });
+    // The nodes do not cost the same everywhere (fewer lines near the rim,
+    // tiles there that never fill): the next split moves toward the share of
+    // the nodes that would have taken both cores equally long this time.
+    const double share = leftShare_, perLeft = took[0] / share, perRight = took[1] / (1 - share);
+    if (perLeft > 0 && perRight > 0)
+        leftShare_ = std::clamp(0.5 * share + 0.5 * perRight / (perLeft + perRight), 0.25, 0.75);
 }
 
 void TEdgePainter::Prepare(int width, int height, const std::vector<TPoint>& positions)
@@ -84,79 +84,94 @@ void TEdgePainter::Prepare(int width, int height, const std::vector<TPoint>& pos
         minY = std::min<int64_t>(minY, p.Y);
         maxY = std::max<int64_t>(maxY, p.Y);
     }
-    width_ = width;
     height_ = height;
-    tilesW_ = (width + TileSide - 1) / TileSide;
-    tilesH_ = (height + TileSide - 1) / TileSide;
-    openX0_ = std::max<int64_t>(minX, 0);
-    openX1_ = std::min<int64_t>(maxX, width - 1);
+    tilesH_ = (height_ + TileSide - 1) / TileSide;
     openY0_ = std::max<int64_t>(minY, 0);
-    openY1_ = std::min<int64_t>(maxY, height - 1);
-    if (openY0_ > openY1_ || openX0_ > openX1_) {
-        openX0_ = 0;
-        openX1_ = -1;
-    }
+    openY1_ = std::min<int64_t>(maxY, height_ - 1);
 
-    const size_t tiles = size_t(tilesW_) * size_t(tilesH_);
-    if (tiles > markCapacity_) {
-        marks_[0] = std::make_unique<std::atomic<uint64_t>[]>(tiles);
-        marks_[1] = std::make_unique<std::atomic<uint64_t>[]>(tiles);
-        markCapacity_ = tiles;
+    // The columns are split at a tile edge, so that no tile is shared, near
+    // the node that leaves leftShare_ of the nodes on its left.
+    int64_t split = ForcedSplit;
+    if (split < 0) {
+        columns_.resize(positions.size());
+        for (size_t i = 0; i < positions.size(); ++i)
+            columns_[i] = positions[i].X;
+        const size_t at = std::min(size_t(double(columns_.size()) * leftShare_), columns_.size());
+        split = 0;
+        if (at < columns_.size()) {
+            std::nth_element(columns_.begin(), columns_.begin() + at, columns_.end());
+            split = std::clamp<int64_t>(columns_[at], 0, width);
+        }
+        split = (split + TileSide / 2) & ~int64_t(TileSide - 1);
     }
-    // Per tile, the open pixels are those of its open columns in its open rows.
-    const auto openBits = [](int64_t first, int64_t from, int64_t to) {
-        uint32_t bits = 0;
-        for (int k = 0; k < TileSide; ++k)
-            bits |= uint32_t(first + k >= from && first + k <= to) << k;
-        return bits;
-    };
-    for (int ty = 0; ty < tilesH_; ++ty) {
-        const uint32_t rowsOpen = openBits(int64_t(ty) * TileSide, openY0_, openY1_);
-        for (int tx = 0; tx < tilesW_; ++tx) {
-            const uint64_t columnsOpen = openBits(int64_t(tx) * TileSide, openX0_, openX1_);
-            uint64_t open = 0;
-            for (int r = 0; r < TileSide; ++r)
-                if (rowsOpen >> r & 1)
-                    open |= columnsOpen << (r * TileSide);
-            const size_t at = size_t(ty) * size_t(tilesW_) + size_t(tx);
-            marks_[0][at].store(~open, std::memory_order_relaxed);
-            marks_[1][at].store(~open, std::memory_order_relaxed);
+    split = std::min<int64_t>(split, width);
+
+    for (int part = 0; part < 2; ++part) {
+        TCore& core = cores_[part];
+        core.Left = part == 0 ? 0 : split;
+        core.Width = part == 0 ? split : width - split;
+        core.TilesW = (core.Width + TileSide - 1) / TileSide;
+        core.OpenX0 = std::max<int64_t>(minX - core.Left, 0);
+        core.OpenX1 = std::min<int64_t>(maxX - core.Left, core.Width - 1);
+        if (openY0_ > openY1_ || core.OpenX0 > core.OpenX1) {
+            core.OpenX0 = 0;
+            core.OpenX1 = -1;
+        }
+        core.Filled = 0;
+        core.Marks.resize(size_t(core.TilesW) * size_t(tilesH_));
+        // Per tile, the open pixels are those of its open columns in its open rows.
+        const auto openBits = [](int64_t first, int64_t from, int64_t to) {
+            uint32_t bits = 0;
+            for (int k = 0; k < TileSide; ++k)
+                bits |= uint32_t(first + k >= from && first + k <= to) << k;
+            return bits;
+        };
+        for (int64_t ty = 0; ty < tilesH_; ++ty) {
+            const uint32_t rowsOpen = openBits(ty * TileSide, openY0_, openY1_);
+            for (int64_t tx = 0; tx < core.TilesW; ++tx) {
+                const uint64_t columnsOpen = openBits(tx * TileSide, core.OpenX0, core.OpenX1);
+                uint64_t open = 0;
+                for (int r = 0; r < TileSide; ++r)
+                    if (rowsOpen >> r & 1)
+                        open |= columnsOpen << (r * TileSide);
+                core.Marks[size_t(ty * core.TilesW + tx)] = ~open;
+            }
         }
     }
 }
 
 void TEdgePainter::Summarise(TCore& core) const
 {
-    const size_t stride = size_t(tilesW_) + 1;
+    const size_t stride = size_t(core.TilesW) + 1;
     core.Summed.resize(stride * (size_t(tilesH_) + 1));
     int32_t* s = core.Summed.data();
     std::fill(s, s + stride, 0); // the top row; each row below starts with 0 too
-    for (int ty = 0; ty < tilesH_; ++ty) {
+    for (int64_t ty = 0; ty < tilesH_; ++ty) {
         int32_t row = 0;
         s[(size_t(ty) + 1) * stride] = 0;
-        const size_t first = size_t(ty) * size_t(tilesW_);
-        for (int tx = 0; tx < tilesW_; ++tx) {
-            const size_t at = first + size_t(tx);
-            row += int32_t((Peek(core.Mine[at]) | Peek(core.Theirs[at])) == AllMarked);
+        const uint64_t* marks = core.Marks.data() + size_t(ty * core.TilesW);
+        for (int64_t tx = 0; tx < core.TilesW; ++tx) {
+            row += int32_t(marks[tx] == AllMarked);
             s[(size_t(ty) + 1) * stride + size_t(tx) + 1] = s[size_t(ty) * stride + size_t(tx) + 1] + row;
         }
     }
-    core.FilledAtSummary = filled_.load(std::memory_order_relaxed);
-    core.OpenAtSummary = int32_t(size_t(tilesW_) * size_t(tilesH_)) - s[stride * size_t(tilesH_) + size_t(tilesW_)];
+    core.FilledAtSummary = core.Filled;
+    core.OpenAtSummary =
+        int32_t(size_t(core.TilesW) * size_t(tilesH_)) - s[stride * size_t(tilesH_) + size_t(core.TilesW)];
 }
 
 inline bool TEdgePainter::BoxFull(const TCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const
 {
     // Pixels off the canvas are none of our business: as good as marked.
     x0 = std::max<int64_t>(x0, 0);
-    x1 = std::min<int64_t>(x1, width_ - 1);
+    x1 = std::min<int64_t>(x1, core.Width - 1);
     y0 = std::max<int64_t>(y0, 0);
     y1 = std::min<int64_t>(y1, height_ - 1);
     if (x0 > x1 || y0 > y1)
         return true;
     const int64_t tx0 = x0 >> TileShift, tx1 = x1 >> TileShift;
     const int64_t ty0 = y0 >> TileShift, ty1 = y1 >> TileShift;
-    const int64_t stride = int64_t(tilesW_) + 1;
+    const int64_t stride = core.TilesW + 1;
     const int32_t* s = core.Summed.data();
     const int64_t full = s[(ty1 + 1) * stride + tx1 + 1] - s[ty0 * stride + tx1 + 1] - s[(ty1 + 1) * stride + tx0] +
                          s[ty0 * stride + tx0];
@@ -206,17 +221,16 @@ void TEdgePainter::GrowQuadrant(const TCore& core, int64_t x, int64_t y, int64_t
     sideY = grow(sideY, reach, [&](int64_t h) { return full(sideX, h); });
 }
 
-void TEdgePainter::PaintNodes(TCore& core, int part, const TNodeList& nodes, const std::vector<TPoint>& positions,
-                              int32_t reach)
+void TEdgePainter::PaintNodes(TCore& core, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach)
 {
-    const int64_t right = width_ - 1, bottom = height_ - 1;
-    for (int32_t i = part; i < nodes.Count(); i += 2) {
+    const int64_t right = core.Width - 1, bottom = height_ - 1;
+    for (int32_t i = 0; i < nodes.Count(); ++i) {
         const std::vector<int32_t>& list = nodes[i]->Neighbors;
         if (list.empty() || list.back() <= i)
             continue; // the lines of this node's pairs are drawn from their lower ends
-        const int64_t ax = positions[size_t(i)].X, ay = positions[size_t(i)].Y;
+        const int64_t ax = positions[size_t(i)].X - core.Left, ay = positions[size_t(i)].Y;
         // Every line of the node lies in the box of side reach round it: off
-        // the canvas, or covered already, it adds nothing.
+        // the core's columns, or covered already, it adds nothing.
         if (ay + reach < 0 || ay - reach > bottom || ax + reach < 0 || ax - reach > right)
             continue;
         if (BoxFull(core, ax - reach, ay - reach, ax + reach, ay + reach))
@@ -232,24 +246,24 @@ void TEdgePainter::PaintNodes(TCore& core, int part, const TNodeList& nodes, con
         if (covered >= 0 && list.end() - higher >= QuadrantMinLines)
             for (int q = 0; q < 4; ++q)
                 GrowQuadrant(core, ax, ay, q & 1 ? -1 : 1, q & 2 ? -1 : 1, reach, sideX[q], sideY[q]);
-        core.Left.resize(std::max(core.Left.size(), list.size()));
-        int32_t* left = core.Left.data();
+        core.Unsettled.resize(std::max(core.Unsettled.size(), list.size()));
+        int32_t* left = core.Unsettled.data();
         size_t count = 0;
         for (auto it = higher; it != list.end(); ++it) {
             const TPoint b = positions[size_t(*it)];
-            const int64_t dx = b.X - ax, dy = b.Y - ay;
+            const int64_t dx = b.X - core.Left - ax, dy = b.Y - ay;
             const int q = int(dx < 0) | int(dy < 0) << 1;
             left[count] = *it;
             count += size_t((std::llabs(dx) > sideX[q]) | (std::llabs(dy) > sideY[q]));
         }
         for (size_t k = 0; k < count; ++k) {
             const TPoint b = positions[size_t(left[k])];
-            const int64_t bx = b.X, by = b.Y;
+            const int64_t bx = b.X - core.Left, by = b.Y;
             if (BoxFull(core, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)))
                 continue;
             MarkLine(core, ax, ay, bx, by, covered);
         }
-        const int32_t newlyFull = filled_.load(std::memory_order_relaxed) - core.FilledAtSummary;
+        const int32_t newlyFull = core.Filled - core.FilledAtSummary;
         if (newlyFull >= SummaryRefresh || (newlyFull > 0 && newlyFull * SummaryShare >= core.OpenAtSummary))
             Summarise(core);
     }
@@ -268,9 +282,9 @@ struct TRunBits {
     inline void Add(int64_t u, int64_t v, int64_t vBase, int64_t vHi)
     {
         const uint64_t inside = uint64_t(uint64_t(v) <= uint64_t(vHi)); // v < 0 wraps round to above vHi
-        const uint64_t offset = uint64_t(v - vBase);                      // 0 .. 15 where inside
-        const uint64_t bit = XMajor ? (offset & 7) << TileShift | (uint64_t(u) & 7)
-                                    : (uint64_t(u) & 7) << TileShift | (offset & 7);
+        const uint64_t offset = uint64_t(v - vBase);                    // 0 .. 15 where inside
+        const uint64_t bit =
+            XMajor ? (offset & 7) << TileShift | (uint64_t(u) & 7) : (uint64_t(u) & 7) << TileShift | (offset & 7);
         Low |= (inside & uint64_t(offset < TileSide)) << bit;
         High |= (inside & uint64_t(offset >= TileSide)) << bit;
     }
@@ -286,8 +300,8 @@ struct TRunBits {
 constexpr int64_t DividedMaxDen = 21845; // 9 * 21845^2 < 2^32, for the step to the next run too
 
 template <bool XMajor, bool Rising>
-inline void MarkRunDivided(TRunBits& bits, int64_t u, int64_t uEnd, int64_t v, uint64_t p, uint64_t step,
-                           uint64_t m, int64_t vBase, int64_t vHi)
+inline void MarkRunDivided(TRunBits& bits, int64_t u, int64_t uEnd, int64_t v, uint64_t p, uint64_t step, uint64_t m,
+                           int64_t vBase, int64_t vHi)
 {
     for (; u <= uEnd; ++u, p += step) {
         const int64_t rows = int64_t(p * m >> 32);
@@ -377,12 +391,11 @@ inline size_t TileAt(int64_t u, int64_t v, int64_t tilesW)
 
 } // namespace
 
-void TEdgePainter::Add(TCore& core, size_t at, uint64_t now, uint64_t bits)
+inline void TEdgePainter::Add(TCore& core, size_t at, uint64_t bits)
 {
-    // Only this core writes its marks; now is what both cores' marks held.
-    core.Mine[at].store(Peek(core.Mine[at]) | bits, std::memory_order_relaxed);
-    if (now != AllMarked && (now | bits) == AllMarked)
-        filled_.fetch_add(1, std::memory_order_relaxed);
+    const uint64_t now = core.Marks[at];
+    core.Marks[at] = now | bits;
+    core.Filled += int32_t(now != AllMarked && (now | bits) == AllMarked);
 }
 
 template <bool XMajor, class TFill>
@@ -393,20 +406,18 @@ inline void TEdgePainter::MarkRun(TCore& core, int64_t u, int64_t vMin, int64_t 
     // in one; then its High bits are empty). When both are full it adds nothing.
     if (vMin > vMax)
         return;
-    const size_t lowAt = TileAt<XMajor>(u, vMin, tilesW_), highAt = TileAt<XMajor>(u, vMax, tilesW_);
-    const uint64_t low = Peek(core.Mine[lowAt]) | Peek(core.Theirs[lowAt]);
-    const uint64_t high = Peek(core.Mine[highAt]) | Peek(core.Theirs[highAt]);
-    if ((low & high) == AllMarked)
+    const size_t lowAt = TileAt<XMajor>(u, vMin, core.TilesW), highAt = TileAt<XMajor>(u, vMax, core.TilesW);
+    if ((core.Marks[lowAt] & core.Marks[highAt]) == AllMarked)
         return;
     TRunBits bits;
     fill(bits, vMin & ~int64_t(TileSide - 1));
-    Add(core, lowAt, low, bits.Low);
-    Add(core, highAt, high, bits.High);
+    Add(core, lowAt, bits.Low);
+    Add(core, highAt, bits.High);
 }
 
 template <bool XMajor, bool Rising>
-void TEdgePainter::WalkDivided(TCore& core, int64_t u, int64_t uTo, int64_t v, uint64_t p, uint64_t step,
-                               int64_t den, int64_t vHi)
+void TEdgePainter::WalkDivided(TCore& core, int64_t u, int64_t uTo, int64_t v, uint64_t p, uint64_t step, int64_t den,
+                               int64_t vHi)
 {
     // Run by run, each within one tile along u, with v and P_0 of the next
     // run from the same multiply as the pixels: no division, no branch.
@@ -481,7 +492,7 @@ void TEdgePainter::MarkLine(TCore& core, int64_t x0, int64_t y0, int64_t x1, int
         std::swap(v0, v1);
     }
     const int64_t du = u1 - u0, dv = v1 - v0;
-    const int64_t bottom = int64_t(height_) - 1, right = int64_t(width_) - 1;
+    const int64_t bottom = height_ - 1, right = core.Width - 1;
     const int64_t uHi = xMajor ? right : bottom, vHi = xMajor ? bottom : right;
     // k steps from either end, v lies at most k from that end's v: the
     // pixels within covered steps of the first end lie in its covered box.
@@ -516,24 +527,20 @@ void TEdgePainter::MarkLine(TCore& core, int64_t x0, int64_t y0, int64_t x1, int
     }
 }
 
-void TEdgePainter::PaintMarks(TCanvas& canvas, TColor color, int part) const
+void TEdgePainter::PaintMarks(TCanvas& canvas, TColor color, const TCore& core) const
 {
     // Most pixels of a dense plate are marked: a select per pixel, no branch.
     // Only the pixels a line can reach; the others are marked from the start.
-    // Each core paints half of those rows, from both cores' marks.
-    if (openX0_ > openX1_)
+    if (core.OpenX0 > core.OpenX1)
         return;
-    const int64_t split = openY0_ + (openY1_ - openY0_ + 1) / 2;
-    const int64_t from = part == 0 ? openY0_ : split, to = part == 0 ? split - 1 : openY1_;
     const uint32_t pixel = Opaque(color);
-    for (int64_t y = from; y <= to; ++y) {
-        const size_t first = size_t(y >> TileShift) * size_t(tilesW_);
+    for (int64_t y = openY0_; y <= openY1_; ++y) {
+        const uint64_t* marks = core.Marks.data() + size_t((y >> TileShift) * core.TilesW);
         const int shift = int(y & (TileSide - 1)) * TileSide;
-        uint32_t* row = canvas.ScanLine(int(y));
-        for (int64_t x = openX0_; x <= openX1_; ++x) {
-            const size_t at = first + size_t(x >> TileShift);
-            const uint64_t marks = Peek(marks_[0][at]) | Peek(marks_[1][at]);
-            const uint32_t keep = uint32_t(marks >> (shift + (x & (TileSide - 1))) & 1) - 1u;
+        uint32_t* row = canvas.ScanLine(int(y)) + core.Left;
+        for (int64_t x = core.OpenX0; x <= core.OpenX1; ++x) {
+            const uint64_t tile = marks[x >> TileShift];
+            const uint32_t keep = uint32_t(tile >> (shift + (x & (TileSide - 1))) & 1) - 1u;
             row[x] = (row[x] & keep) | (pixel & ~keep); // keep is all ones where unmarked
         }
     }

@@ -10,7 +10,6 @@
 #include "../platform/canvas.h"
 #include "../platform/twocores.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -35,33 +34,48 @@ public:
     // the picture of drawing every listed edge when each pair is listed at
     // both ends. Needs lists in ascending order whose every entry j lies
     // within reach of positions[i] along both axes, and positions for every
-    // node that lists any. Each core takes every other node.
+    // node that lists any. Each core takes the columns on one side of the
+    // middle node.
     void Paint(TCanvas& canvas, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
                TColor color, TTwoCores& cores);
 
+    // When not negative, the first core takes this many columns (rounded
+    // down to the canvas) and the second the rest, wherever the nodes are.
+    // The picture is the same for every split; tests try a few.
+    int64_t ForcedSplit = -1;
+
 private:
-    // What one core keeps while it draws: its marks, which only it writes and
-    // the other reads, its view of which tiles are full, and scratch.
+    // What one core keeps while it draws. It marks and paints only its own
+    // columns, Left .. Left + Width - 1 of the canvas, so that nothing it
+    // writes is read by the other; its coordinates start at Left.
     struct TCore {
-        std::atomic<uint64_t>* Mine = nullptr;
-        const std::atomic<uint64_t>* Theirs = nullptr;
-        std::vector<int32_t> Summed; // full tiles above and left of each tile corner, (TilesW + 1) x (TilesH + 1)
-        int32_t FilledAtSummary = 0; // tiles filled by both cores when Summed was made
-        int32_t OpenAtSummary = 0;   // tiles Summed knows open
-        std::vector<int32_t> Left;   // the lines of one node that its covered box does not settle
+        int64_t Left = 0;
+        int64_t Width = 0, TilesW = 0;
+        // The columns that a line can reach: within the box of all positions
+        // (none when OpenX0 > OpenX1).
+        int64_t OpenX0 = 0, OpenX1 = -1;
+        // Per tile, row after row: a bit per pixel, bit 8 r + c for row r and
+        // column c of the tile, set where marked or out of reach. A tile is
+        // full when all 64 are set.
+        std::vector<uint64_t> Marks;
+        int32_t Filled = 0;             // tiles filled this frame
+        std::vector<int32_t> Summed;    // full tiles above and left of each tile corner, (TilesW + 1) x (TilesH + 1)
+        int32_t FilledAtSummary = 0;    // tiles filled when Summed was made
+        int32_t OpenAtSummary = 0;      // tiles Summed knows open
+        std::vector<int32_t> Unsettled; // the lines of one node that its covered box does not settle
     };
 
     void Prepare(int width, int height, const std::vector<TPoint>& positions);
-    void PaintNodes(TCore& core, int part, const TNodeList& nodes, const std::vector<TPoint>& positions,
-                    int32_t reach);
+    void PaintNodes(TCore& core, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach);
     void Summarise(TCore& core) const;
     bool BoxFull(const TCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
     int64_t LargestFullBox(const TCore& core, int64_t x, int64_t y, int64_t reach) const;
     void GrowQuadrant(const TCore& core, int64_t x, int64_t y, int64_t signX, int64_t signY, int64_t reach,
                       int64_t& sideX, int64_t& sideY) const;
-    // Marks the line from (x0, y0) to (x1, y1) but for the pixels within
-    // covered of (x0, y0) along both axes, which are marked already. Walks
-    // the line a tile's side at a time and skips the runs in full tiles.
+    // Marks the line from (x0, y0) to (x1, y1) in the core's coordinates but
+    // for the pixels within covered of (x0, y0) along both axes, which are
+    // marked already. Walks the line a tile's side at a time and skips the
+    // runs in full tiles.
     void MarkLine(TCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t covered);
     template <bool XMajor, class TFill>
     void MarkRun(TCore& core, int64_t u, int64_t vMin, int64_t vMax, const TFill& fill);
@@ -71,18 +85,14 @@ private:
     template <bool XMajor>
     void WalkCarried(TCore& core, int64_t u, int64_t uTo, int64_t v, int64_t rem, int64_t twiceDv, int64_t den,
                      int64_t vHi);
-    void Add(TCore& core, size_t at, uint64_t now, uint64_t bits);
-    void PaintMarks(TCanvas& canvas, TColor color, int part) const;
+    static void Add(TCore& core, size_t at, uint64_t bits);
+    void PaintMarks(TCanvas& canvas, TColor color, const TCore& core) const;
 
-    // The canvas in tiles, and the pixels that a line can reach: on the
-    // canvas and within the box of all positions (none when openX0_ > openX1_).
-    int width_ = 0, height_ = 0, tilesW_ = 0, tilesH_ = 0;
-    int64_t openX0_ = 0, openX1_ = -1, openY0_ = 0, openY1_ = -1;
-    // Per core, per tile, row after row: a bit per pixel, bit 8 r + c for row
-    // r and column c of the tile, set where marked or out of reach. A tile is
-    // full when the two cores' words together have all 64 set.
-    std::unique_ptr<std::atomic<uint64_t>[]> marks_[2];
-    size_t markCapacity_ = 0;
-    std::atomic<int32_t> filled_{0}; // tiles filled this frame by either core
+    // The canvas's rows in tiles, and those a line can reach: within the box
+    // of all positions (none when openY0_ > openY1_).
+    int64_t height_ = 0, tilesH_ = 0;
+    int64_t openY0_ = 0, openY1_ = -1;
     TCore cores_[2];
+    double leftShare_ = 0.5;       // of the nodes, left of the split, for both cores to take as long
+    std::vector<int64_t> columns_; // scratch: the x of every position
 };

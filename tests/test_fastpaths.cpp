@@ -586,11 +586,13 @@ private slots:
             positions.push_back(p);
         }
         // Every pair within reach along both axes, listed at both ends.
+        const auto within = [&](int i, int j) {
+            return std::llabs(int64_t(positions[size_t(i)].X) - positions[size_t(j)].X) <= reach &&
+                   std::llabs(int64_t(positions[size_t(i)].Y) - positions[size_t(j)].Y) <= reach;
+        };
         for (int i = 0; i < count; ++i)
             for (int j = 0; j < count; ++j)
-                if (i != j && std::llabs(int64_t(positions[size_t(i)].X) - positions[size_t(j)].X) <= reach &&
-                    std::llabs(int64_t(positions[size_t(i)].Y) - positions[size_t(j)].Y) <= reach &&
-                    ((i * 7 + j * 7) % 4 != 0))
+                if (i != j && within(i, j) && ((i * 7 + j * 7) % 4 != 0))
                     nodes[i]->Neighbors.push_back(j);
         // Keep it symmetric: j lists i exactly when i lists j.
         for (int i = 0; i < count; ++i)
@@ -601,28 +603,47 @@ private slots:
                 }
         TBitmap painted(770, 451), drawn(770, 451);
         TTwoCores cores;
-        TEdgePainter painter;
-        for (int round = 0; round < 2; ++round) { // the second finds the painter's buffers used
-            TCanvas& a = painted.Canvas();
-            TCanvas& b = drawn.Canvas();
-            for (TCanvas* c : {&a, &b}) {
-                c->Brush.Color = clBlack;
-                c->Pen.Color = clGreen;
-                c->Rectangle(0, 0, 770, 451);
-            }
-            painter.Paint(a, nodes, positions, reach, clMaroon, cores);
-            b.Pen.Color = clMaroon;
-            for (int i = 0; i < count; ++i)
-                for (const int32_t j : nodes[i]->Neighbors) {
-                    b.MoveTo(positions[size_t(i)].X, positions[size_t(i)].Y);
-                    b.LineTo(positions[size_t(j)].X, positions[size_t(j)].Y);
+        // The columns split between the cores where the nodes' times say, then
+        // all on one side or the other, and at columns off the tiles' edges.
+        const std::vector<TPoint> start = positions;
+        std::vector<std::vector<int32_t>> lists;
+        for (int i = 0; i < count; ++i)
+            lists.push_back(nodes[i]->Neighbors);
+        for (const int64_t split :
+             {int64_t(-1), int64_t(0), int64_t(1), int64_t(383), int64_t(769), int64_t(770), int64_t(1) << 40}) {
+            positions = start;
+            TEdgePainter painter;
+            painter.ForcedSplit = split;
+            for (int round = 0; round < 2; ++round) { // the second finds the painter's buffers used
+                TCanvas& a = painted.Canvas();
+                TCanvas& b = drawn.Canvas();
+                for (TCanvas* c : {&a, &b}) {
+                    c->Brush.Color = clBlack;
+                    c->Pen.Color = clGreen;
+                    c->Rectangle(0, 0, 770, 451);
                 }
-            for (int y = 0; y < 451; ++y)
-                QVERIFY2(std::memcmp(a.ScanLine(y), b.ScanLine(y), 770 * sizeof(uint32_t)) == 0,
-                         "row " + QByteArray::number(y));
-            // Move every point a little for the second round.
-            for (TPoint& p : positions)
-                p.X = int32_t(std::clamp<int64_t>(int64_t(p.X) + between(-2, 2), INT32_MIN, INT32_MAX));
+                painter.Paint(a, nodes, positions, reach, clMaroon, cores);
+                b.Pen.Color = clMaroon;
+                for (int i = 0; i < count; ++i)
+                    for (const int32_t j : nodes[i]->Neighbors) {
+                        b.MoveTo(positions[size_t(i)].X, positions[size_t(i)].Y);
+                        b.LineTo(positions[size_t(j)].X, positions[size_t(j)].Y);
+                    }
+                for (int y = 0; y < 451; ++y)
+                    QVERIFY2(std::memcmp(a.ScanLine(y), b.ScanLine(y), 770 * sizeof(uint32_t)) == 0,
+                             "split " + QByteArray::number(qlonglong(split)) + ", row " + QByteArray::number(y));
+                // Move every point a little for the second round, and drop the
+                // pairs that this takes beyond reach.
+                for (TPoint& p : positions)
+                    p.X = int32_t(std::clamp<int64_t>(int64_t(p.X) + between(-2, 2), INT32_MIN, INT32_MAX));
+                for (int i = 0; i < count; ++i) {
+                    std::vector<int32_t>& list = nodes[i]->Neighbors;
+                    list.erase(std::remove_if(list.begin(), list.end(), [&](int32_t j) { return !within(i, j); }),
+                               list.end());
+                }
+            }
+            for (int i = 0; i < count; ++i)
+                nodes[i]->Neighbors = lists[size_t(i)];
         }
     }
 
