@@ -224,17 +224,19 @@ void TEdgePainter::GrowQuadrant(const TCore& core, int64_t x, int64_t y, int64_t
 void TEdgePainter::PaintNodes(TCore& core, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach)
 {
     const int64_t right = core.Width - 1, bottom = height_ - 1;
-    for (int32_t i = 0; i < nodes.Count(); ++i) {
-        const std::vector<int32_t>& list = nodes[i]->Neighbors;
-        if (list.empty() || list.back() <= i)
-            continue; // the lines of this node's pairs are drawn from their lower ends
-        const int64_t ax = positions[size_t(i)].X - core.Left, ay = positions[size_t(i)].Y;
+    const int32_t placed = int32_t(std::min<size_t>(size_t(nodes.Count()), positions.size()));
+    for (int32_t i = 0; i < placed; ++i) {
         // Every line of the node lies in the box of side reach round it: off
-        // the core's columns, or covered already, it adds nothing.
+        // the core's columns, or covered already, it adds nothing. That is
+        // known before the node's list is looked at.
+        const int64_t ax = positions[size_t(i)].X - core.Left, ay = positions[size_t(i)].Y;
         if (ay + reach < 0 || ay - reach > bottom || ax + reach < 0 || ax - reach > right)
             continue;
         if (BoxFull(core, ax - reach, ay - reach, ax + reach, ay + reach))
             continue;
+        const std::vector<int32_t>& list = nodes[i]->Neighbors;
+        if (list.empty() || list.back() <= i)
+            continue; // the lines of this node's pairs are drawn from their lower ends
         // Lines that end in a covered box from the node add nothing either:
         // per quadrant round the node, the largest covered square grown
         // sideways and then up or down. That settles most lines with a few
