@@ -637,12 +637,21 @@ void TNeighbourGrid::BuildOwnSide(const std::vector<TPoint>& points,
     }
     // Both cores take runs of points from one counter until none are left, so
     // a core that the machine lends to someone else for a while leaves its
-    // share to the other. Who writes a list does not change it.
+    // share to the other. Who writes a list does not change it. A run ends
+    // with a cell, as each piece of a cell gathers the points around it anew,
+    // unless that cell alone holds a run's worth of points.
     constexpr size_t run = 64;
+    const auto edge = [&](size_t slot) {
+        if (slot >= n)
+            return n;
+        const size_t cell = size_t(cellOf_[size_t(sortedIndex_[slot])]);
+        const size_t start = size_t(cellStart_[cell]), end = size_t(cellStart_[cell + 1]);
+        return start == slot || end - start > run ? slot : end;
+    };
     std::atomic<size_t> next{0};
     Cores->Run([&](int part) {
         for (size_t from = next.fetch_add(run); from < n; from = next.fetch_add(run))
-            OwnListsOf(points, lists, from, std::min(from + run, n), scratch_[part]);
+            OwnListsOf(points, lists, edge(from), edge(from + run), scratch_[part]);
     });
 }
 
