@@ -723,6 +723,12 @@ void TNeighbourGrid::OwnListsOf(const std::vector<TPoint>& points, const std::ve
         int32_t self = 0; // where the point itself stands among the candidates
         for (; slot < end; ++slot) {
             const size_t i = size_t(sortedIndex_[slot]);
+            // The lists lie scattered over the nodes: ask for the next one's
+            // while this one is scanned.
+            if (slot + 2 < to)
+                __builtin_prefetch(&lists[size_t(sortedIndex_[slot + 2])]);
+            if (slot + 1 < to)
+                __builtin_prefetch(lists[size_t(sortedIndex_[slot + 1])]);
             while (candIndex[self] != int32_t(i))
                 ++self;
             const int32_t x = sortedX_[slot], y = sortedY_[slot];
