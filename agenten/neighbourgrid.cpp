@@ -668,18 +668,20 @@ int32_t TNeighbourGrid::CellCandidates(const std::vector<TPoint>& points, int64_
         s.Marks.data() + (32 - reinterpret_cast<uintptr_t>(s.Marks.data()) % 32) % 32;
     int32_t* index = s.CandIndex.data();
     int32_t count = 0;
+    int32_t lowest = std::numeric_limits<int32_t>::max(), highest = -1;
     for (int64_t gy = std::max<int64_t>(cy - rows, 0); gy <= std::min<int64_t>(cy + rows, gridH_ - 1); ++gy) {
         const int64_t across = rowReach_[size_t(std::abs(gy - cy))];
         const int64_t fromX = std::max<int64_t>(cx - across, 0), toX = std::min<int64_t>(cx + across, gridW_ - 1);
-        const int32_t from = cellStart_[size_t(gy * gridW_ + fromX)];
-        const int32_t to = cellStart_[size_t(gy * gridW_ + toX + 1)];
-        std::copy(sortedIndex_.begin() + from, sortedIndex_.begin() + to, index + count);
-        count += to - from;
-    }
-    int32_t lowest = std::numeric_limits<int32_t>::max(), highest = -1;
-    for (int32_t k = 0; k < count; ++k) {
-        lowest = std::min(lowest, index[k]);
-        highest = std::max(highest, index[k]);
+        const int32_t* start = cellStart_.data() + gy * gridW_;
+        std::copy(sortedIndex_.begin() + start[fromX], sortedIndex_.begin() + start[toX + 1], index + count);
+        count += start[toX + 1] - start[fromX];
+        // A cell holds its points in ascending order: its first and last
+        // are its lowest and highest.
+        for (int64_t gx = fromX; gx <= toX; ++gx)
+            if (start[gx] < start[gx + 1]) {
+                lowest = std::min(lowest, sortedIndex_[size_t(start[gx])]);
+                highest = std::max(highest, sortedIndex_[size_t(start[gx + 1] - 1)]);
+            }
     }
     const size_t first = size_t(lowest) >> 6, last = size_t(highest) >> 6;
     if (last - first + 1 > 4 * size_t(count)) {
