@@ -145,43 +145,57 @@ bool HasAvx2()
     return has;
 }
 
+// Eight points of ScanNear from k on; those where drop has the bits of
+// beyond set count as beyond the limit.
+struct TNearScan {
+    __m256i X, Y, HiReach, LoReach, Beyond, Low;
+};
+__attribute__((target("avx2"), always_inline)) inline int32_t ScanEight(TNearScan& v, const int32_t* xs,
+                                                                        const int32_t* ys, const int32_t* index,
+                                                                        int32_t k, __m256i drop, int32_t* hitIndex,
+                                                                        int32_t* hitSquare)
+{
+    __m256i dx = _mm256_sub_epi32(_mm256_loadu_si256((const __m256i*)(xs + k)), v.X);
+    __m256i dy = _mm256_sub_epi32(_mm256_loadu_si256((const __m256i*)(ys + k)), v.Y);
+    dx = _mm256_min_epi32(_mm256_max_epi32(dx, v.LoReach), v.HiReach);
+    dy = _mm256_min_epi32(_mm256_max_epi32(dy, v.LoReach), v.HiReach);
+    const __m256i both = _mm256_or_si256(_mm256_and_si256(dx, _mm256_set1_epi32(0xffff)), _mm256_slli_epi32(dy, 16));
+    const __m256i q = _mm256_or_si256(_mm256_madd_epi16(both, both), drop);
+    v.Low = _mm256_min_epi32(v.Low, q);
+    const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(v.Beyond, q)));
+    const __m256i lanes = _mm256_load_si256((const __m256i*)CompressTable.Lanes[mask]);
+    const __m256i at = _mm256_loadu_si256((const __m256i*)(index + k));
+    _mm256_storeu_si256((__m256i*)hitIndex, _mm256_permutevar8x32_epi32(at, lanes));
+    _mm256_storeu_si256((__m256i*)hitSquare, _mm256_permutevar8x32_epi32(q, lanes));
+    return __builtin_popcount(unsigned(mask));
+}
+
 // ScanExact, eight points at a time, for a point (x, y) whose coordinates
 // both lie within +-2^30: then a 32-bit difference that wraps around belongs
 // to a point more than 2^30 away, and still lands beyond reach. The clamped
-// offsets fit 16 bits, so one multiply-add gives the square. Writes up to
-// seven entries past the hits.
+// offsets fit 16 bits, so one multiply-add gives the square. The last few
+// points take a block of eight too, the lanes past them dropped: it reads
+// up to seven entries past to, and writes up to seven past the hits.
 __attribute__((target("avx2"))) int32_t ScanNear(const int32_t* xs, const int32_t* ys, const int32_t* index,
                                                  int32_t from, int32_t to, int32_t x, int32_t y, int32_t reach,
                                                  int32_t limit, int32_t* hitIndex, int32_t* hitSquare,
                                                  int32_t& least)
 {
-    const __m256i vx = _mm256_set1_epi32(x), vy = _mm256_set1_epi32(y);
-    const __m256i hiReach = _mm256_set1_epi32(reach), loReach = _mm256_set1_epi32(-reach);
-    const __m256i beyond = _mm256_set1_epi32(limit + 1);
-    const __m256i low16 = _mm256_set1_epi32(0xffff);
-    __m256i low = _mm256_set1_epi32(least);
+    TNearScan v{_mm256_set1_epi32(x),      _mm256_set1_epi32(y),         _mm256_set1_epi32(reach),
+                _mm256_set1_epi32(-reach), _mm256_set1_epi32(limit + 1), _mm256_set1_epi32(least)};
     int32_t hits = 0;
     int32_t k = from;
-    for (; k + 8 <= to; k += 8) {
-        __m256i dx = _mm256_sub_epi32(_mm256_loadu_si256((const __m256i*)(xs + k)), vx);
-        __m256i dy = _mm256_sub_epi32(_mm256_loadu_si256((const __m256i*)(ys + k)), vy);
-        dx = _mm256_min_epi32(_mm256_max_epi32(dx, loReach), hiReach);
-        dy = _mm256_min_epi32(_mm256_max_epi32(dy, loReach), hiReach);
-        const __m256i both = _mm256_or_si256(_mm256_and_si256(dx, low16), _mm256_slli_epi32(dy, 16));
-        const __m256i q = _mm256_madd_epi16(both, both);
-        low = _mm256_min_epi32(low, q);
-        const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(beyond, q)));
-        const __m256i lanes = _mm256_load_si256((const __m256i*)CompressTable.Lanes[mask]);
-        const __m256i at = _mm256_loadu_si256((const __m256i*)(index + k));
-        _mm256_storeu_si256((__m256i*)(hitIndex + hits), _mm256_permutevar8x32_epi32(at, lanes));
-        _mm256_storeu_si256((__m256i*)(hitSquare + hits), _mm256_permutevar8x32_epi32(q, lanes));
-        hits += __builtin_popcount(unsigned(mask));
+    for (; k + 8 <= to; k += 8)
+        hits += ScanEight(v, xs, ys, index, k, _mm256_setzero_si256(), hitIndex + hits, hitSquare + hits);
+    if (k < to) {
+        const __m256i past = _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(to - k - 1));
+        hits += ScanEight(v, xs, ys, index, k, _mm256_and_si256(past, v.Beyond), hitIndex + hits, hitSquare + hits);
     }
-    __m128i fold = _mm_min_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+    __m128i fold = _mm_min_epi32(_mm256_castsi256_si128(v.Low), _mm256_extracti128_si256(v.Low, 1));
     fold = _mm_min_epi32(fold, _mm_shuffle_epi32(fold, 0x4e));
     fold = _mm_min_epi32(fold, _mm_shuffle_epi32(fold, 0xb1));
     least = _mm_cvtsi128_si32(fold);
-    return hits + ScanExact(xs, ys, index, k, to, x, y, reach, limit, hitIndex + hits, hitSquare + hits, least);
+    return hits;
 }
 
 // FirstWithin, eight squares at a time while that many hits are left.
@@ -624,8 +638,8 @@ void TNeighbourGrid::BuildOwnSide(const std::vector<TPoint>& points,
     for (int part = 0; part < parts; ++part) {
         TScratch& s = scratch_[part];
         s.CandIndex.resize(n + 8); // flattening writes up to eight past its end
-        s.CandX.resize(n);
-        s.CandY.resize(n);
+        s.CandX.resize(n + 8); // and the eight-wide scan reads past its last
+        s.CandY.resize(n + 8);
         s.HitIndex.resize(n + 8); // the eight-wide scan writes past its hits
         s.HitSquare.resize(n + 8);
         s.Bits.assign((n + 63) / 64, 0);
