@@ -614,8 +614,9 @@ double TNeighbourGrid::ExpectedDegree() const
 void TNeighbourGrid::BuildOwnSide(const std::vector<TPoint>& points,
                                   const std::vector<std::vector<int32_t>*>& lists)
 {
-    // Points are taken in grid order, so that the points of one cell, which
-    // all look at the same cells around it, run one after the other.
+    // Points are taken in grid order, so that the points of one block of
+    // cells, which all look at the same cells around it, run one after the
+    // other.
     const size_t n = lists.size();
     nearestKey_.resize(n);
     // A point m > 0 cells away along an axis lies more than (m - 1) cells
@@ -634,6 +635,18 @@ void TNeighbourGrid::BuildOwnSide(const std::vector<TPoint>& points,
 #ifdef NEIGHBOURGRID_AVX2
     wide_ = AllowAvx2 && HasAvx2();
 #endif
+    // The points of up to four cells side by side in a row share one set of
+    // candidates, so that some 64 points share the cost of gathering and
+    // sorting them; but every cell more widens each row of candidates by a
+    // cell, which every point then scans. How many points share a point's
+    // cell, on average over a few hundred points spread over the positions:
+    const size_t stride = std::max<size_t>(1, n / 256);
+    double sharing = 0, samples = 0;
+    for (size_t i = 0; i < n; i += stride) {
+        samples += 1;
+        sharing += cellStart_[size_t(cellOf_[i]) + 1] - cellStart_[size_t(cellOf_[i])];
+    }
+    blockCells_ = std::clamp<int64_t>(int64_t(64 * samples / sharing), 1, 4);
     const int parts = n >= TwoCoreMinPoints && Cores ? 2 : 1;
     for (int part = 0; part < parts; ++part) {
         TScratch& s = scratch_[part];
@@ -652,14 +665,14 @@ void TNeighbourGrid::BuildOwnSide(const std::vector<TPoint>& points,
     // Both cores take runs of points from one counter until none are left, so
     // a core that the machine lends to someone else for a while leaves its
     // share to the other. Who writes a list does not change it. A run ends
-    // with a cell, as each piece of a cell gathers the points around it anew,
-    // unless that cell alone holds a run's worth of points.
+    // with a block, as each piece of a block gathers the points around it
+    // anew, unless that block alone holds a run's worth of points.
     constexpr size_t run = 64;
     const auto edge = [&](size_t slot) {
         if (slot >= n)
             return n;
-        const size_t cell = size_t(cellOf_[size_t(sortedIndex_[slot])]);
-        const size_t start = size_t(cellStart_[cell]), end = size_t(cellStart_[cell + 1]);
+        const int64_t block = BlockOf(slot);
+        const size_t start = size_t(cellStart_[size_t(block)]), end = BlockEnd(block);
         return start == slot || end - start > run ? slot : end;
     };
     std::atomic<size_t> next{0};
@@ -669,13 +682,26 @@ void TNeighbourGrid::BuildOwnSide(const std::vector<TPoint>& points,
     });
 }
 
-int32_t TNeighbourGrid::CellCandidates(const std::vector<TPoint>& points, int64_t cell, TScratch& s) const
+int64_t TNeighbourGrid::BlockOf(size_t slot) const
 {
-    // The cells around that can hold a neighbour of a point in this one make
-    // one run of slots per row. Their points, the cell's own included, go
-    // into the candidates in ascending order of position, off a map of
+    const int64_t cell = cellOf_[size_t(sortedIndex_[slot])];
+    return cell - cell % gridW_ % blockCells_;
+}
+
+size_t TNeighbourGrid::BlockEnd(int64_t block) const
+{
+    const int64_t cells = std::min(block % gridW_ + blockCells_, gridW_) - block % gridW_; // fewer at the row's end
+    return size_t(cellStart_[size_t(block + cells)]);
+}
+
+int32_t TNeighbourGrid::BlockCandidates(const std::vector<TPoint>& points, int64_t block, TScratch& s) const
+{
+    // The cells around that can hold a neighbour of a point in the block
+    // make one run of slots per row. Their points, the block's own included,
+    // go into the candidates in ascending order of position, off a map of
     // positions or sorted when few lie spread over many words.
-    const int64_t cx = cell % gridW_, cy = cell / gridW_;
+    const int64_t cy = block / gridW_;
+    const int64_t cx = block % gridW_, cxLast = std::min(cx + blockCells_ - 1, gridW_ - 1);
     const int64_t rows = int64_t(rowReach_.size()) - 1;
     uint64_t* bits = s.Bits.data();
     [[maybe_unused]] uint8_t* marks =
@@ -685,7 +711,7 @@ int32_t TNeighbourGrid::CellCandidates(const std::vector<TPoint>& points, int64_
     int32_t lowest = std::numeric_limits<int32_t>::max(), highest = -1;
     for (int64_t gy = std::max<int64_t>(cy - rows, 0); gy <= std::min<int64_t>(cy + rows, gridH_ - 1); ++gy) {
         const int64_t across = rowReach_[size_t(std::abs(gy - cy))];
-        const int64_t fromX = std::max<int64_t>(cx - across, 0), toX = std::min<int64_t>(cx + across, gridW_ - 1);
+        const int64_t fromX = std::max<int64_t>(cx - across, 0), toX = std::min<int64_t>(cxLast + across, gridW_ - 1);
         const int32_t* start = cellStart_.data() + gy * gridW_;
         std::copy(sortedIndex_.begin() + start[fromX], sortedIndex_.begin() + start[toX + 1], index + count);
         count += start[toX + 1] - start[fromX];
@@ -731,12 +757,13 @@ void TNeighbourGrid::OwnListsOf(const std::vector<TPoint>& points, const std::ve
     const int32_t* candX = s.CandX.data();
     const int32_t* candY = s.CandY.data();
     for (size_t slot = from; slot < to;) {
-        // The points of one cell within the run share its candidates, which
+        // The points of one block within the run share its candidates, which
         // come in ascending order: so does each point's list as it is scanned.
-        const int32_t cell = cellOf_[size_t(sortedIndex_[slot])];
-        const size_t end = std::min(size_t(cellStart_[size_t(cell) + 1]), to);
-        const int32_t count = CellCandidates(points, cell, s);
+        const int64_t block = BlockOf(slot);
+        const size_t end = std::min(BlockEnd(block), to);
+        const int32_t count = BlockCandidates(points, block, s);
         int32_t self = 0; // where the point itself stands among the candidates
+        int32_t before = -1;
         for (; slot < end; ++slot) {
             const size_t i = size_t(sortedIndex_[slot]);
             // The lists lie scattered over the nodes: ask for the next one's
@@ -745,6 +772,9 @@ void TNeighbourGrid::OwnListsOf(const std::vector<TPoint>& points, const std::ve
                 __builtin_prefetch(&lists[size_t(sortedIndex_[slot + 2])]);
             if (slot + 1 < to)
                 __builtin_prefetch(lists[size_t(sortedIndex_[slot + 1])]);
+            if (int32_t(i) < before)
+                self = 0; // the next cell of the block
+            before = int32_t(i);
             while (candIndex[self] != int32_t(i))
                 ++self;
             const int32_t x = sortedX_[slot], y = sortedY_[slot];

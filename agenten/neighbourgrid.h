@@ -76,7 +76,10 @@ private:
     void BuildOwnSide(const std::vector<TPoint>& points, const std::vector<std::vector<int32_t>*>& lists);
     void OwnListsOf(const std::vector<TPoint>& points, const std::vector<std::vector<int32_t>*>& lists, size_t from,
                     size_t to, TScratch& s);
-    int32_t CellCandidates(const std::vector<TPoint>& points, int64_t cell, TScratch& s) const;
+    int32_t BlockCandidates(const std::vector<TPoint>& points, int64_t block, TScratch& s) const;
+    int64_t BlockOf(size_t slot) const;     // the first cell of the slot's block
+    size_t BlockEnd(int64_t block) const;   // the slot after the block's last
+    int64_t blockCells_ = 1;                // cells along a row that share their candidates
     TScratch scratch_[2];
     std::vector<int64_t> rowReach_; // per row offset: how many cells along the row can hold a neighbour
     bool ownSide_ = false;
