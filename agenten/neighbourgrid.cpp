@@ -51,19 +51,13 @@ int32_t ScanExact(const int32_t* xs, const int32_t* ys, const int32_t* index, in
     return hits;
 }
 
-// Of the hits whose square lies within top, the lowest position; and the
-// lowest and highest position of all hits.
-void SummariseExact(const int32_t* hitIndex, const int32_t* hitSquare, int32_t hits, int32_t top,
-                    int32_t& nearest, int32_t& lowest, int32_t& highest)
+// The first hit whose square lies within top. There must be one.
+int32_t FirstWithin(const int32_t* hitSquare, int32_t top)
 {
-    int32_t near = std::numeric_limits<int32_t>::max(), lo = near, hi = -1;
-    for (int32_t h = 0; h < hits; ++h) {
-        const int32_t j = hitIndex[h];
-        near = std::min(near, hitSquare[h] <= top ? j : near);
-        lo = std::min(lo, j);
-        hi = std::max(hi, j);
-    }
-    nearest = near, lowest = lo, highest = hi;
+    int32_t h = 0;
+    while (hitSquare[h] > top)
+        ++h;
+    return h;
 }
 
 // Writes base plus the place of every set bit of word, ascending, and returns
@@ -151,69 +145,71 @@ bool HasAvx2()
     return has;
 }
 
+// Eight points of ScanNear from k on; those where drop has the bits of
+// beyond set count as beyond the limit.
+struct TNearScan {
+    __m256i X, Y, HiReach, LoReach, Beyond, Low;
+};
+__attribute__((target("avx2"), always_inline)) inline int32_t ScanEight(TNearScan& v, const int32_t* xs,
+                                                                        const int32_t* ys, const int32_t* index,
+                                                                        int32_t k, __m256i drop, int32_t* hitIndex,
+                                                                        int32_t* hitSquare)
+{
+    __m256i dx = _mm256_sub_epi32(_mm256_loadu_si256((const __m256i*)(xs + k)), v.X);
+    __m256i dy = _mm256_sub_epi32(_mm256_loadu_si256((const __m256i*)(ys + k)), v.Y);
+    dx = _mm256_min_epi32(_mm256_max_epi32(dx, v.LoReach), v.HiReach);
+    dy = _mm256_min_epi32(_mm256_max_epi32(dy, v.LoReach), v.HiReach);
+    const __m256i both = _mm256_or_si256(_mm256_and_si256(dx, _mm256_set1_epi32(0xffff)), _mm256_slli_epi32(dy, 16));
+    const __m256i q = _mm256_or_si256(_mm256_madd_epi16(both, both), drop);
+    v.Low = _mm256_min_epi32(v.Low, q);
+    const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(v.Beyond, q)));
+    const __m256i lanes = _mm256_load_si256((const __m256i*)CompressTable.Lanes[mask]);
+    const __m256i at = _mm256_loadu_si256((const __m256i*)(index + k));
+    _mm256_storeu_si256((__m256i*)hitIndex, _mm256_permutevar8x32_epi32(at, lanes));
+    _mm256_storeu_si256((__m256i*)hitSquare, _mm256_permutevar8x32_epi32(q, lanes));
+    return __builtin_popcount(unsigned(mask));
+}
+
 // ScanExact, eight points at a time, for a point (x, y) whose coordinates
 // both lie within +-2^30: then a 32-bit difference that wraps around belongs
 // to a point more than 2^30 away, and still lands beyond reach. The clamped
-// offsets fit 16 bits, so one multiply-add gives the square. Writes up to
-// seven entries past the hits.
+// offsets fit 16 bits, so one multiply-add gives the square. The last few
+// points take a block of eight too, the lanes past them dropped: it reads
+// up to seven entries past to, and writes up to seven past the hits.
 __attribute__((target("avx2"))) int32_t ScanNear(const int32_t* xs, const int32_t* ys, const int32_t* index,
                                                  int32_t from, int32_t to, int32_t x, int32_t y, int32_t reach,
                                                  int32_t limit, int32_t* hitIndex, int32_t* hitSquare,
                                                  int32_t& least)
 {
-    const __m256i vx = _mm256_set1_epi32(x), vy = _mm256_set1_epi32(y);
-    const __m256i hiReach = _mm256_set1_epi32(reach), loReach = _mm256_set1_epi32(-reach);
-    const __m256i beyond = _mm256_set1_epi32(limit + 1);
-    const __m256i low16 = _mm256_set1_epi32(0xffff);
-    __m256i low = _mm256_set1_epi32(least);
+    TNearScan v{_mm256_set1_epi32(x),      _mm256_set1_epi32(y),         _mm256_set1_epi32(reach),
+                _mm256_set1_epi32(-reach), _mm256_set1_epi32(limit + 1), _mm256_set1_epi32(least)};
     int32_t hits = 0;
     int32_t k = from;
-    for (; k + 8 <= to; k += 8) {
-        __m256i dx = _mm256_sub_epi32(_mm256_loadu_si256((const __m256i*)(xs + k)), vx);
-        __m256i dy = _mm256_sub_epi32(_mm256_loadu_si256((const __m256i*)(ys + k)), vy);
-        dx = _mm256_min_epi32(_mm256_max_epi32(dx, loReach), hiReach);
-        dy = _mm256_min_epi32(_mm256_max_epi32(dy, loReach), hiReach);
-        const __m256i both = _mm256_or_si256(_mm256_and_si256(dx, low16), _mm256_slli_epi32(dy, 16));
-        const __m256i q = _mm256_madd_epi16(both, both);
-        low = _mm256_min_epi32(low, q);
-        const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(beyond, q)));
-        const __m256i lanes = _mm256_load_si256((const __m256i*)CompressTable.Lanes[mask]);
-        const __m256i at = _mm256_loadu_si256((const __m256i*)(index + k));
-        _mm256_storeu_si256((__m256i*)(hitIndex + hits), _mm256_permutevar8x32_epi32(at, lanes));
-        _mm256_storeu_si256((__m256i*)(hitSquare + hits), _mm256_permutevar8x32_epi32(q, lanes));
-        hits += __builtin_popcount(unsigned(mask));
+    for (; k + 8 <= to; k += 8)
+        hits += ScanEight(v, xs, ys, index, k, _mm256_setzero_si256(), hitIndex + hits, hitSquare + hits);
+    if (k < to) {
+        const __m256i past = _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(to - k - 1));
+        hits += ScanEight(v, xs, ys, index, k, _mm256_and_si256(past, v.Beyond), hitIndex + hits, hitSquare + hits);
     }
-    __m128i fold = _mm_min_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+    __m128i fold = _mm_min_epi32(_mm256_castsi256_si128(v.Low), _mm256_extracti128_si256(v.Low, 1));
     fold = _mm_min_epi32(fold, _mm_shuffle_epi32(fold, 0x4e));
     fold = _mm_min_epi32(fold, _mm_shuffle_epi32(fold, 0xb1));
     least = _mm_cvtsi128_si32(fold);
-    return hits + ScanExact(xs, ys, index, k, to, x, y, reach, limit, hitIndex + hits, hitSquare + hits, least);
+    return hits;
 }
 
-__attribute__((target("avx2"))) void SummariseAvx2(const int32_t* hitIndex, const int32_t* hitSquare, int32_t hits,
-                                                    int32_t top, int32_t& nearest, int32_t& lowest, int32_t& highest)
+// FirstWithin, eight squares at a time while that many hits are left.
+__attribute__((target("avx2"))) int32_t FirstWithinAvx2(const int32_t* hitSquare, int32_t hits, int32_t top)
 {
-    const __m256i none = _mm256_set1_epi32(std::numeric_limits<int32_t>::max());
     const __m256i above = _mm256_set1_epi32(top + 1);
-    __m256i near = none, lo = none, hi = _mm256_set1_epi32(-1);
     int32_t h = 0;
     for (; h + 8 <= hits; h += 8) {
-        const __m256i j = _mm256_loadu_si256((const __m256i*)(hitIndex + h));
         const __m256i q = _mm256_loadu_si256((const __m256i*)(hitSquare + h));
-        near = _mm256_min_epi32(near, _mm256_blendv_epi8(none, j, _mm256_cmpgt_epi32(above, q)));
-        lo = _mm256_min_epi32(lo, j);
-        hi = _mm256_max_epi32(hi, j);
+        const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(above, q)));
+        if (mask != 0)
+            return h + __builtin_ctz(unsigned(mask));
     }
-    alignas(32) int32_t n8[8], lo8[8], hi8[8];
-    _mm256_store_si256((__m256i*)n8, near);
-    _mm256_store_si256((__m256i*)lo8, lo);
-    _mm256_store_si256((__m256i*)hi8, hi);
-    SummariseExact(hitIndex + h, hitSquare + h, hits - h, top, nearest, lowest, highest);
-    for (int lane = 0; lane < 8; ++lane) {
-        nearest = std::min(nearest, n8[lane]);
-        lowest = std::min(lowest, lo8[lane]);
-        highest = std::max(highest, hi8[lane]);
-    }
+    return h + FirstWithin(hitSquare + h, top);
 }
 
 #endif
@@ -269,7 +265,7 @@ void TNeighbourGrid::Build(const std::vector<TPoint>& points, int32_t attach,
         // Cells of a quarter of the attach distance: the cells that can hold
         // a neighbour cover less than five squares of it, not nine.
         Layout(points, std::max(1, (attach + 3) / 4));
-        BuildOwnSide(lists);
+        BuildOwnSide(points, lists);
     } else {
         FindPairs(points);
         FillLists(lists);
@@ -624,10 +620,12 @@ double TNeighbourGrid::ExpectedDegree() const
     return (candidates - samples) / samples * disc / (9.0 * double(size_) * double(size_));
 }
 
-void TNeighbourGrid::BuildOwnSide(const std::vector<std::vector<int32_t>*>& lists)
+void TNeighbourGrid::BuildOwnSide(const std::vector<TPoint>& points,
+                                  const std::vector<std::vector<int32_t>*>& lists)
 {
-    // Points are taken in grid order, so that neighbouring points, which
-    // look at the same cells, run one after the other.
+    // Points are taken in grid order, so that the points of one block of
+    // cells, which all look at the same cells around it, run one after the
+    // other.
     const size_t n = lists.size();
     nearestKey_.resize(n);
     // A point m > 0 cells away along an axis lies more than (m - 1) cells
@@ -646,127 +644,189 @@ void TNeighbourGrid::BuildOwnSide(const std::vector<std::vector<int32_t>*>& list
 #ifdef NEIGHBOURGRID_AVX2
     wide_ = AllowAvx2 && HasAvx2();
 #endif
+    // The points of up to four cells side by side in a row share one set of
+    // candidates, so that some 64 points share the cost of gathering and
+    // sorting them; but every cell more widens each row of candidates by a
+    // cell, which every point then scans. How many points share a point's
+    // cell, on average over a few hundred points spread over the positions:
+    const size_t stride = std::max<size_t>(1, n / 256);
+    double sharing = 0, samples = 0;
+    for (size_t i = 0; i < n; i += stride) {
+        samples += 1;
+        sharing += cellStart_[size_t(cellOf_[i]) + 1] - cellStart_[size_t(cellOf_[i])];
+    }
+    blockCells_ = std::clamp<int64_t>(int64_t(64 * samples / sharing), 1, 4);
     const int parts = n >= TwoCoreMinPoints && Cores ? 2 : 1;
     for (int part = 0; part < parts; ++part) {
         TScratch& s = scratch_[part];
+        s.CandIndex.resize(n + 8); // flattening writes up to eight past its end
+        s.CandX.resize(n + 8); // and the eight-wide scan reads past its last
+        s.CandY.resize(n + 8);
         s.HitIndex.resize(n + 8); // the eight-wide scan writes past its hits
         s.HitSquare.resize(n + 8);
         s.Bits.assign((n + 63) / 64, 0);
         s.Marks.assign((n + 63) / 64 * 64 + 32, 0); // 32 bytes of room to align the start
     }
     if (parts == 1) {
-        OwnListsOf(lists, 0, n, scratch_[0]);
+        OwnListsOf(points, lists, 0, n, scratch_[0]);
         return;
     }
     // Both cores take runs of points from one counter until none are left, so
     // a core that the machine lends to someone else for a while leaves its
-    // share to the other. Who writes a list does not change it.
+    // share to the other. Who writes a list does not change it. A run ends
+    // with a block, as each piece of a block gathers the points around it
+    // anew, unless that block alone holds a run's worth of points.
     constexpr size_t run = 64;
+    const auto edge = [&](size_t slot) {
+        if (slot >= n)
+            return n;
+        const int64_t block = BlockOf(slot);
+        const size_t start = size_t(cellStart_[size_t(block)]), end = BlockEnd(block);
+        return start == slot || end - start > run ? slot : end;
+    };
     std::atomic<size_t> next{0};
     Cores->Run([&](int part) {
         for (size_t from = next.fetch_add(run); from < n; from = next.fetch_add(run))
-            OwnListsOf(lists, from, std::min(from + run, n), scratch_[part]);
+            OwnListsOf(points, lists, edge(from), edge(from + run), scratch_[part]);
     });
 }
 
-int32_t TNeighbourGrid::OwnHits(size_t slot, TScratch& s, int32_t& nearestSquare) const
+int64_t TNeighbourGrid::BlockOf(size_t slot) const
 {
-    // The cells around the point that can hold a neighbour make one run of
-    // slots per row; the point's own slot is left out of its row.
-    const int32_t i = sortedIndex_[slot];
-    const int32_t x = sortedX_[slot], y = sortedY_[slot];
-    const int64_t cx = cellOf_[size_t(i)] % gridW_, cy = cellOf_[size_t(i)] / gridW_;
-    const int64_t rows = int64_t(rowReach_.size()) - 1;
-    const int32_t reach = attach_ + 1; // beyond the attach distance on one axis is beyond the limit
-    const int32_t limit = int32_t(limit_);
-    constexpr int32_t nearBound = int32_t(1) << 30;
-    const bool nearPoint = x > -nearBound && x < nearBound && y > -nearBound && y < nearBound;
-    [[maybe_unused]] const bool wide = nearPoint && wide_;
-    int32_t* hitIndex = s.HitIndex.data();
-    int32_t* hitSquare = s.HitSquare.data();
-    int32_t hits = 0;
-    int32_t least = std::numeric_limits<int32_t>::max();
-    const auto scan = [&](int32_t from, int32_t to) {
-#ifdef NEIGHBOURGRID_AVX2
-        if (wide) {
-            hits += ScanNear(sortedX_.data(), sortedY_.data(), sortedIndex_.data(), from, to, x, y, reach, limit,
-                             hitIndex + hits, hitSquare + hits, least);
-            return;
-        }
-#endif
-        hits += ScanExact(sortedX_.data(), sortedY_.data(), sortedIndex_.data(), from, to, x, y, reach, limit,
-                          hitIndex + hits, hitSquare + hits, least);
-    };
-    for (int64_t gy = std::max<int64_t>(cy - rows, 0); gy <= std::min<int64_t>(cy + rows, gridH_ - 1); ++gy) {
-        const int64_t across = rowReach_[size_t(std::abs(gy - cy))];
-        const int64_t fromX = std::max<int64_t>(cx - across, 0), toX = std::min<int64_t>(cx + across, gridW_ - 1);
-        const int32_t from = cellStart_[size_t(gy * gridW_ + fromX)];
-        const int32_t to = cellStart_[size_t(gy * gridW_ + toX + 1)];
-        if (gy == cy) {
-            scan(from, int32_t(slot));
-            scan(int32_t(slot) + 1, to);
-        } else {
-            scan(from, to);
-        }
-    }
-    nearestSquare = least;
-    return hits;
+    const int64_t cell = cellOf_[size_t(sortedIndex_[slot])];
+    return cell - cell % gridW_ % blockCells_;
 }
 
-void TNeighbourGrid::OwnListsOf(const std::vector<std::vector<int32_t>*>& lists, size_t from, size_t to,
-                                TScratch& s)
+size_t TNeighbourGrid::BlockEnd(int64_t block) const
 {
+    const int64_t cells = std::min(block % gridW_ + blockCells_, gridW_) - block % gridW_; // fewer at the row's end
+    return size_t(cellStart_[size_t(block + cells)]);
+}
+
+int32_t TNeighbourGrid::BlockCandidates(const std::vector<TPoint>& points, int64_t block, TScratch& s) const
+{
+    // The cells around that can hold a neighbour of a point in the block
+    // make one run of slots per row. Their points, the block's own included,
+    // go into the candidates in ascending order of position, off a map of
+    // positions or sorted when few lie spread over many words.
+    const int64_t cy = block / gridW_;
+    const int64_t cx = block % gridW_, cxLast = std::min(cx + blockCells_ - 1, gridW_ - 1);
+    const int64_t rows = int64_t(rowReach_.size()) - 1;
     uint64_t* bits = s.Bits.data();
-    uint8_t* marks = s.Marks.data() + (32 - reinterpret_cast<uintptr_t>(s.Marks.data()) % 32) % 32;
-    for (size_t slot = from; slot < to; ++slot) {
-        const size_t i = size_t(sortedIndex_[slot]);
-        int32_t least = 0;
-        const int32_t hits = OwnHits(slot, s, least);
-        std::vector<int32_t>& list = *lists[i];
-        if (hits == 0) {
-            list.clear();
-            nearestKey_[i] = NoNearest;
-            continue;
-        }
-        if (list.capacity() < size_t(hits)) {
-            list.clear(); // nothing to keep while it moves
-            list.reserve(size_t(hits) + size_t(hits) / 16 + 4); // a little room for the next frames
-        }
-        list.resize(size_t(hits)); // every entry is written below
-
-        // The nearest: the smallest rounded distance, then the lowest position.
-        // All squares up to the largest that rounds as the smallest one tie.
-        const int32_t r = rounded_[size_t(least)];
-        const int32_t top = topSquare_[size_t(r)];
-        const int32_t* hitIndex = s.HitIndex.data();
-        int32_t nearest = 0, lowest = 0, highest = 0;
-#ifdef NEIGHBOURGRID_AVX2
-        if (wide_)
-            SummariseAvx2(hitIndex, s.HitSquare.data(), hits, top, nearest, lowest, highest);
-        else
-#endif
-            SummariseExact(hitIndex, s.HitSquare.data(), hits, top, nearest, lowest, highest);
-        nearestKey_[i] = NearestKey(r, nearest);
-
-        // The list, ascending: off a bitmap of positions, or sorted when few
-        // positions lie spread over many words.
-        int32_t* out = list.data();
-        const size_t first = size_t(lowest) >> 6, last = size_t(highest) >> 6;
-        if (last - first + 1 > 4 * size_t(hits)) {
-            std::copy(hitIndex, hitIndex + hits, out);
-            std::sort(out, out + hits);
-        } else if (wide_) {
-#ifdef NEIGHBOURGRID_AVX2
-            for (int32_t h = 0; h < hits; ++h)
-                marks[hitIndex[h]] = 1;
-            FlattenMarks(marks, first, last, out, out + hits);
-#endif
-        } else {
-            for (int32_t h = 0; h < hits; ++h) {
-                const int32_t j = hitIndex[h];
-                bits[size_t(j) >> 6] |= uint64_t(1) << (j & 63);
+    [[maybe_unused]] uint8_t* marks =
+        s.Marks.data() + (32 - reinterpret_cast<uintptr_t>(s.Marks.data()) % 32) % 32;
+    int32_t* index = s.CandIndex.data();
+    int32_t count = 0;
+    int32_t lowest = std::numeric_limits<int32_t>::max(), highest = -1;
+    for (int64_t gy = std::max<int64_t>(cy - rows, 0); gy <= std::min<int64_t>(cy + rows, gridH_ - 1); ++gy) {
+        const int64_t across = rowReach_[size_t(std::abs(gy - cy))];
+        const int64_t fromX = std::max<int64_t>(cx - across, 0), toX = std::min<int64_t>(cxLast + across, gridW_ - 1);
+        const int32_t* start = cellStart_.data() + gy * gridW_;
+        std::copy(sortedIndex_.begin() + start[fromX], sortedIndex_.begin() + start[toX + 1], index + count);
+        count += start[toX + 1] - start[fromX];
+        // A cell holds its points in ascending order: its first and last
+        // are its lowest and highest.
+        for (int64_t gx = fromX; gx <= toX; ++gx)
+            if (start[gx] < start[gx + 1]) {
+                lowest = std::min(lowest, sortedIndex_[size_t(start[gx])]);
+                highest = std::max(highest, sortedIndex_[size_t(start[gx + 1] - 1)]);
             }
-            FlattenBits(bits, first, last, out, out + hits);
+    }
+    const size_t first = size_t(lowest) >> 6, last = size_t(highest) >> 6;
+    if (last - first + 1 > 4 * size_t(count)) {
+        std::sort(index, index + count);
+    } else if (wide_) {
+#ifdef NEIGHBOURGRID_AVX2
+        for (int32_t k = 0; k < count; ++k)
+            marks[index[k]] = 1;
+        FlattenMarks(marks, first, last, index, index + count);
+#endif
+    } else {
+        for (int32_t k = 0; k < count; ++k)
+            bits[size_t(index[k]) >> 6] |= uint64_t(1) << (index[k] & 63);
+        FlattenBits(bits, first, last, index, index + count);
+    }
+    int32_t* xs = s.CandX.data();
+    int32_t* ys = s.CandY.data();
+    for (int32_t k = 0; k < count; ++k) {
+        xs[k] = points[size_t(index[k])].X;
+        ys[k] = points[size_t(index[k])].Y;
+    }
+    return count;
+}
+
+void TNeighbourGrid::OwnListsOf(const std::vector<TPoint>& points, const std::vector<std::vector<int32_t>*>& lists,
+                                size_t from, size_t to, TScratch& s)
+{
+    const int32_t reach = attach_ + 1; // beyond the attach distance on one axis is beyond the limit
+    const int32_t limit = int32_t(limit_);
+    int32_t* hitIndex = s.HitIndex.data();
+    int32_t* hitSquare = s.HitSquare.data();
+    const int32_t* candIndex = s.CandIndex.data();
+    const int32_t* candX = s.CandX.data();
+    const int32_t* candY = s.CandY.data();
+    for (size_t slot = from; slot < to;) {
+        // The points of one block within the run share its candidates, which
+        // come in ascending order: so does each point's list as it is scanned.
+        const int64_t block = BlockOf(slot);
+        const size_t end = std::min(BlockEnd(block), to);
+        const int32_t count = BlockCandidates(points, block, s);
+        int32_t self = 0; // where the point itself stands among the candidates
+        int32_t before = -1;
+        for (; slot < end; ++slot) {
+            const size_t i = size_t(sortedIndex_[slot]);
+            // The lists lie scattered over the nodes: ask for the next one's
+            // while this one is scanned.
+            if (slot + 2 < to)
+                __builtin_prefetch(&lists[size_t(sortedIndex_[slot + 2])]);
+            if (slot + 1 < to)
+                __builtin_prefetch(lists[size_t(sortedIndex_[slot + 1])]);
+            if (int32_t(i) < before)
+                self = 0; // the next cell of the block
+            before = int32_t(i);
+            while (candIndex[self] != int32_t(i))
+                ++self;
+            const int32_t x = sortedX_[slot], y = sortedY_[slot];
+            constexpr int32_t nearBound = int32_t(1) << 30;
+            [[maybe_unused]] const bool wide =
+                wide_ && x > -nearBound && x < nearBound && y > -nearBound && y < nearBound;
+            int32_t hits = 0;
+            int32_t least = std::numeric_limits<int32_t>::max();
+            const auto scan = [&](int32_t first, int32_t stop) {
+#ifdef NEIGHBOURGRID_AVX2
+                if (wide) {
+                    hits += ScanNear(candX, candY, candIndex, first, stop, x, y, reach, limit, hitIndex + hits,
+                                     hitSquare + hits, least);
+                    return;
+                }
+#endif
+                hits += ScanExact(candX, candY, candIndex, first, stop, x, y, reach, limit, hitIndex + hits,
+                                  hitSquare + hits, least);
+            };
+            scan(0, self);
+            scan(self + 1, count);
+
+            std::vector<int32_t>& list = *lists[i];
+            if (hits == 0) {
+                list.clear();
+                nearestKey_[i] = NoNearest;
+                continue;
+            }
+            // The nearest: the smallest rounded distance, then the lowest
+            // position, which is the first hit of it. All squares up to the
+            // largest that rounds as the smallest one tie.
+            const int32_t top = topSquare_[size_t(rounded_[size_t(least)])];
+#ifdef NEIGHBOURGRID_AVX2
+            const int32_t nearest = wide_ ? FirstWithinAvx2(hitSquare, hits, top) : FirstWithin(hitSquare, top);
+#else
+            const int32_t nearest = FirstWithin(hitSquare, top);
+#endif
+            nearestKey_[i] = NearestKey(rounded_[size_t(least)], hitIndex[nearest]);
+            if (list.capacity() < size_t(hits)) {
+                list.clear(); // nothing to keep while it moves
+                list.reserve(size_t(hits) + size_t(hits) / 16 + 4); // a little room for the next frames
+            }
+            list.assign(hitIndex, hitIndex + hits);
         }
     }
 }

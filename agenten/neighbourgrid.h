@@ -68,13 +68,18 @@ private:
 
     // Own-side lists: what one core needs for the points it writes.
     struct TScratch {
-        std::vector<int32_t> HitIndex, HitSquare; // one point's neighbours in grid order, squared distances
-        std::vector<uint64_t> Bits;               // a bit per position, all zero between points
-        std::vector<uint8_t> Marks;               // the same, a byte per position, for the AVX2 loops
+        std::vector<int32_t> CandIndex, CandX, CandY; // the points around one cell, ascending positions
+        std::vector<int32_t> HitIndex, HitSquare;     // one point's neighbours, ascending, squared distances
+        std::vector<uint64_t> Bits;                   // a bit per position, all zero between cells
+        std::vector<uint8_t> Marks;                   // the same, a byte per position, for the AVX2 loops
     };
-    void BuildOwnSide(const std::vector<std::vector<int32_t>*>& lists);
-    void OwnListsOf(const std::vector<std::vector<int32_t>*>& lists, size_t from, size_t to, TScratch& s);
-    int32_t OwnHits(size_t slot, TScratch& s, int32_t& nearestSquare) const;
+    void BuildOwnSide(const std::vector<TPoint>& points, const std::vector<std::vector<int32_t>*>& lists);
+    void OwnListsOf(const std::vector<TPoint>& points, const std::vector<std::vector<int32_t>*>& lists, size_t from,
+                    size_t to, TScratch& s);
+    int32_t BlockCandidates(const std::vector<TPoint>& points, int64_t block, TScratch& s) const;
+    int64_t BlockOf(size_t slot) const;     // the first cell of the slot's block
+    size_t BlockEnd(int64_t block) const;   // the slot after the block's last
+    int64_t blockCells_ = 1;                // cells along a row that share their candidates
     TScratch scratch_[2];
     std::vector<int64_t> rowReach_; // per row offset: how many cells along the row can hold a neighbour
     bool ownSide_ = false;

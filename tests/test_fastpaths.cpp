@@ -52,8 +52,9 @@ std::vector<TNodePlan> RimsLayout(uint32_t seed, int32_t count, int32_t attach, 
 
 // The plates of the edge tests: a shared layout, or the rims above.
 constexpr int RimsRow = -1;
-// The grid test's own layout, WrapAroundPoints below.
+// The grid test's own layouts, WrapAroundPoints and OutpostPoints below.
 constexpr int WrapRow = -2;
+constexpr int OutpostRow = -3;
 std::vector<TNodePlan> EdgePlan(uint32_t seed, int32_t count, int layout, int32_t attach, int32_t repel)
 {
     return layout == RimsRow ? RimsLayout(seed, count, attach, repel)
@@ -231,6 +232,28 @@ std::vector<TPoint> WrapAroundPoints(uint32_t seed, int32_t count)
     return points;
 }
 
+// A dense crowd, and far off it a few small groups of two or three points
+// whose positions lie hundreds apart: the points around such a group are few
+// and spread over many words of positions, so they are sorted rather than
+// read off a map.
+std::vector<TPoint> OutpostPoints(uint32_t seed, int32_t count)
+{
+    std::mt19937 random(seed);
+    const auto uniform = [&](int64_t lo, int64_t hi) {
+        return int32_t(std::uniform_int_distribution<int64_t>(lo, hi)(random));
+    };
+    std::vector<TPoint> points;
+    for (int32_t i = 0; i < count; ++i) {
+        if (i % 100 == 0) {
+            const int32_t group = (i / 100) % 5;
+            points.push_back({2000 + 900 * group + uniform(-20, 20), 3000 + uniform(-20, 20)});
+        } else {
+            points.push_back({uniform(0, 400), uniform(0, 400)});
+        }
+    }
+    return points;
+}
+
 // Every pair measured: the lists and the nearest point that the grid must give.
 void MeasureEveryPair(const std::vector<TPoint>& points, int32_t attach, std::vector<std::vector<int32_t>>& lists,
                       std::vector<int32_t>& nearest, std::vector<int32_t>& nearestDist)
@@ -294,7 +317,7 @@ private slots:
     void gridMatchesEveryPairMeasured_data()
     {
         QTest::addColumn<int>("count");
-        QTest::addColumn<int>("layout"); // or WrapRow
+        QTest::addColumn<int>("layout"); // or WrapRow, OutpostRow
         QTest::addColumn<int>("attach");
         QTest::addColumn<bool>("twoCores");
         QTest::addColumn<bool>("avx2");
@@ -316,6 +339,8 @@ private slots:
         row("the 32-bit ends in the rows of a narrow crowd", 1500, WrapRow, 200, true, true, true);
         row("the 32-bit ends in a narrow crowd without AVX2", 1500, WrapRow, 200, true, false, true);
         row("a sparse plate with the 32-bit ends in its rows", 1500, WrapRow, 2, true, true, false);
+        row("small groups far off a dense crowd, their positions far apart", 1210, OutpostRow, 150, true, true, true);
+        row("the far groups without AVX2", 1210, OutpostRow, 150, true, false, true);
     }
     void gridMatchesEveryPairMeasured()
     {
@@ -328,6 +353,8 @@ private slots:
         std::vector<TPoint> points;
         if (layout == WrapRow) {
             points = WrapAroundPoints(uint32_t(count), count);
+        } else if (layout == OutpostRow) {
+            points = OutpostPoints(uint32_t(count), count);
         } else {
             for (const TNodePlan& plan : RandomLayout(uint32_t(count + attach), count, TLayout(layout), attach, 10))
                 points.push_back({plan.X, plan.Y});
