@@ -8,9 +8,9 @@
 #include <cmath>
 #include <limits>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__)
+#include "../platform/wide.h"
+#ifdef PLATE_AVX2
 #define NEIGHBOURGRID_AVX2 1
-#include <immintrin.h>
 #endif
 
 namespace {
@@ -95,21 +95,6 @@ void FlattenBits(uint64_t* bits, size_t first, size_t last, int32_t* out, const 
 
 #ifdef NEIGHBOURGRID_AVX2
 
-// For each mask of eight lanes, the lanes it selects, moved to the front.
-struct TCompressTable {
-    alignas(32) int32_t Lanes[256][8];
-    constexpr TCompressTable() : Lanes{}
-    {
-        for (int mask = 0; mask < 256; ++mask) {
-            int at = 0;
-            for (int lane = 0; lane < 8; ++lane)
-                if (mask & (1 << lane))
-                    Lanes[mask][at++] = lane;
-        }
-    }
-};
-constexpr TCompressTable CompressTable;
-
 // The same off a byte per position: marking a byte is a plain store, where
 // setting a bit must wait for the word that the hit before may have changed.
 __attribute__((target("avx2"))) void FlattenMarks(uint8_t* marks, size_t first, size_t last, int32_t* out,
@@ -137,12 +122,6 @@ __attribute__((target("avx2"))) void FlattenMarks(uint8_t* marks, size_t first, 
             out += __builtin_popcount(bits);
         }
     }
-}
-
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
 }
 
 // Eight points of ScanNear from k on; those where drop has the bits of

@@ -1,6 +1,7 @@
 #include "edgepainter.h"
 
 #include "../agenten/baseshape.h"
+#include "../platform/wide.h"
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +39,60 @@ inline void FloorDivide(int64_t num, int64_t den, int64_t& quotient, int64_t& re
         --quotient;
     }
 }
+
+// The lines of node a that its quadrant boxes do not settle: those whose far
+// end b lies beyond sideX[q] or sideY[q] of a along x or y, q the quadrant of
+// b round a (bit 0 set left of a, bit 1 above it). Written to left in the
+// order of list; returns how many.
+size_t Unsettled(const int32_t* list, size_t n, const TPoint* positions, TPoint a, const int64_t sideX[4],
+                 const int64_t sideY[4], int32_t* left)
+{
+    size_t count = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const TPoint b = positions[size_t(list[k])];
+        const int64_t dx = int64_t(b.X) - a.X, dy = int64_t(b.Y) - a.Y;
+        const int q = int(dx < 0) | int(dy < 0) << 1;
+        left[count] = list[k];
+        count += size_t((std::llabs(dx) > sideX[q]) | (std::llabs(dy) > sideY[q]));
+    }
+    return count;
+}
+
+#ifdef PLATE_AVX2
+// The same eight lines at a time, when every position lies within +-2^30:
+// then the offsets fit 32 bits. Writes up to seven entries past those left.
+__attribute__((target("avx2"))) size_t UnsettledAvx2(const int32_t* list, size_t n, const TPoint* positions, TPoint a,
+                                                     const int64_t sideX[4], const int64_t sideY[4], int32_t* left)
+{
+    int32_t sides[2][8];
+    for (int q = 0; q < 8; ++q) {
+        sides[0][q] = int32_t(sideX[q & 3]);
+        sides[1][q] = int32_t(sideY[q & 3]);
+    }
+    const __m256i limitX = _mm256_loadu_si256((const __m256i*)sides[0]);
+    const __m256i limitY = _mm256_loadu_si256((const __m256i*)sides[1]);
+    const __m256i ax = _mm256_set1_epi32(a.X), ay = _mm256_set1_epi32(a.Y);
+    const int* xs = &positions[0].X;
+    const int* ys = &positions[0].Y;
+    static_assert(sizeof(TPoint) == 2 * sizeof(int32_t), "positions are pairs of 32-bit coordinates");
+    size_t count = 0, k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i index = _mm256_loadu_si256((const __m256i*)(list + k));
+        const __m256i at = _mm256_slli_epi32(index, 1);
+        const __m256i dx = _mm256_sub_epi32(_mm256_i32gather_epi32(xs, at, 4), ax);
+        const __m256i dy = _mm256_sub_epi32(_mm256_i32gather_epi32(ys, at, 4), ay);
+        const __m256i q = _mm256_or_si256(_mm256_srli_epi32(dx, 31), _mm256_slli_epi32(_mm256_srli_epi32(dy, 31), 1));
+        const __m256i beyond =
+            _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_abs_epi32(dx), _mm256_permutevar8x32_epi32(limitX, q)),
+                            _mm256_cmpgt_epi32(_mm256_abs_epi32(dy), _mm256_permutevar8x32_epi32(limitY, q)));
+        const unsigned mask = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(beyond)));
+        const __m256i lanes = _mm256_load_si256((const __m256i*)CompressTable.Lanes[mask]);
+        _mm256_storeu_si256((__m256i*)(left + count), _mm256_permutevar8x32_epi32(index, lanes));
+        count += size_t(__builtin_popcount(mask));
+    }
+    return count + Unsettled(list + k, n - k, positions, a, sideX, sideY, left + count);
+}
+#endif
 
 } // namespace
 
@@ -88,6 +143,11 @@ void TEdgePainter::Prepare(int width, int height, const std::vector<TPoint>& pos
     tilesH_ = (height_ + TileSide - 1) / TileSide;
     openY0_ = std::max<int64_t>(minY, 0);
     openY1_ = std::min<int64_t>(maxY, height_ - 1);
+    wide_ = false;
+#ifdef PLATE_AVX2
+    constexpr int64_t Near = int64_t(1) << 30;
+    wide_ = AllowAvx2 && HasAvx2() && minX > -Near && maxX < Near && minY > -Near && maxY < Near;
+#endif
 
     // The columns are split at a tile edge, so that no tile is shared, near
     // the node that leaves leftShare_ of the nodes on its left.
@@ -250,14 +310,15 @@ void TEdgePainter::PaintNodes(TCore& core, const TNodeList& nodes, const std::ve
                 GrowQuadrant(core, ax, ay, q & 1 ? -1 : 1, q & 2 ? -1 : 1, reach, sideX[q], sideY[q]);
         core.Unsettled.resize(std::max(core.Unsettled.size(), list.size()));
         int32_t* left = core.Unsettled.data();
-        size_t count = 0;
-        for (auto it = higher; it != list.end(); ++it) {
-            const TPoint b = positions[size_t(*it)];
-            const int64_t dx = b.X - core.Left - ax, dy = b.Y - ay;
-            const int q = int(dx < 0) | int(dy < 0) << 1;
-            left[count] = *it;
-            count += size_t((std::llabs(dx) > sideX[q]) | (std::llabs(dy) > sideY[q]));
-        }
+        const int32_t* first = list.data() + (higher - list.begin());
+        const size_t lines = size_t(list.end() - higher);
+        const TPoint a = positions[size_t(i)];
+#ifdef PLATE_AVX2
+        const size_t count = wide_ ? UnsettledAvx2(first, lines, positions.data(), a, sideX, sideY, left)
+                                   : Unsettled(first, lines, positions.data(), a, sideX, sideY, left);
+#else
+        const size_t count = Unsettled(first, lines, positions.data(), a, sideX, sideY, left);
+#endif
         for (size_t k = 0; k < count; ++k) {
             const TPoint b = positions[size_t(left[k])];
             const int64_t bx = b.X - core.Left, by = b.Y;

@@ -43,6 +43,9 @@ public:
     // down to the canvas) and the second the rest, wherever the nodes are.
     // The picture is the same for every split; tests try a few.
     int64_t ForcedSplit = -1;
+    // Cleared, the painter keeps to the portable loops even on a processor
+    // with AVX2. The picture is the same either way; the tests try both.
+    bool AllowAvx2 = true;
 
 private:
     // What one core keeps while it draws. It marks and paints only its own
@@ -92,6 +95,7 @@ private:
     // of all positions (none when openY0_ > openY1_).
     int64_t height_ = 0, tilesH_ = 0;
     int64_t openY0_ = 0, openY1_ = -1;
+    bool wide_ = false; // the AVX2 loops: allowed, run by the processor, and every position within +-2^30
     TCore cores_[2];
     double leftShare_ = 0.5;       // of the nodes, left of the split, for both cores to take as long
     std::vector<int64_t> columns_; // scratch: the x of every position
