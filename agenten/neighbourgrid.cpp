@@ -231,7 +231,9 @@ void TNeighbourGrid::Build(const std::vector<TPoint>& points, int32_t attach,
     const size_t n = points.size();
     // A plate at rest has the pairs and nearest points of the last build:
     // only the lists are written afresh from them, whatever they hold now.
-    if (pairsOf_ == points) {
+    // (No points at all tell nothing: the pairs may be those of a build
+    // before a dense one.)
+    if (!pairsOf_.empty() && pairsOf_ == points) {
         FillLists(lists);
         return;
     }

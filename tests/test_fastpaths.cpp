@@ -382,6 +382,44 @@ private slots:
         }
     }
 
+    // One grid over plates one after the other, as a window's plate changes:
+    // sparse, dense, none at all, the sparse one twice (the second time from
+    // the pairs it keeps), a node fewer. Every build must give every pair
+    // measured, whatever the one before left behind.
+    void oneGridOverPlatesOneAfterAnother()
+    {
+        const auto pointsOf = [](int32_t count, int32_t attach) {
+            std::vector<TPoint> points;
+            for (const TNodePlan& plan : RandomLayout(uint32_t(count), count, TLayout::Uniform, attach, 10))
+                points.push_back({plan.X, plan.Y});
+            return points;
+        };
+        const std::vector<TPoint> sparse = pointsOf(1500, 20), dense = pointsOf(2000, 115);
+        const std::vector<TPoint> fewer(sparse.begin(), sparse.end() - 1);
+        const std::pair<std::vector<TPoint>, int32_t> plates[] = {
+            {sparse, 20}, {dense, 115}, {{}, 20}, {sparse, 20}, {sparse, 20}, {fewer, 20}, {sparse, 30}};
+        TTwoCores cores;
+        TNeighbourGrid grid;
+        grid.Cores = &cores;
+        for (const auto& [points, attach] : plates) {
+            std::vector<std::vector<int32_t>> want;
+            std::vector<int32_t> wantNearest, wantDist;
+            MeasureEveryPair(points, attach, want, wantNearest, wantDist);
+            std::vector<std::vector<int32_t>> lists(points.size(), std::vector<int32_t>(3, -5));
+            std::vector<std::vector<int32_t>*> listPointers;
+            for (auto& list : lists)
+                listPointers.push_back(&list);
+            grid.Build(points, attach, listPointers);
+            for (size_t i = 0; i < points.size(); ++i) {
+                const QByteArray where = QByteArray::number(qulonglong(points.size())) + " points, attach " +
+                                         QByteArray::number(attach) + ", point " + QByteArray::number(qulonglong(i));
+                QVERIFY2(lists[i] == want[i], where + " neighbours");
+                QVERIFY2(grid.NearestIndex(int32_t(i)) == wantNearest[i], where + " nearest index");
+                QVERIFY2(grid.NearestDistance(int32_t(i)) == wantDist[i], where + " nearest distance");
+            }
+        }
+    }
+
     // Nodes whose attach distances differ do not make a symmetric graph; the
     // rebuild must see that and still agree.
     void mixedAttachDistancesMatchThePlainCheck()
