@@ -314,11 +314,11 @@ void TEdgePainter::PaintNodes(TCore& core, const TNodeList& nodes, const std::ve
         const size_t lines = size_t(list.end() - higher);
         const TPoint a = positions[size_t(i)];
 #ifdef PLATE_AVX2
-        const size_t count = wide_ ? UnsettledAvx2(first, lines, positions.data(), a, sideX, sideY, left)
-                                   : Unsettled(first, lines, positions.data(), a, sideX, sideY, left);
+        const auto unsettled = wide_ ? UnsettledAvx2 : Unsettled;
 #else
-        const size_t count = Unsettled(first, lines, positions.data(), a, sideX, sideY, left);
+        const auto unsettled = Unsettled;
 #endif
+        const size_t count = unsettled(first, lines, positions.data(), a, sideX, sideY, left);
         for (size_t k = 0; k < count; ++k) {
             const TPoint b = positions[size_t(left[k])];
             const int64_t bx = b.X - core.Left, by = b.Y;
