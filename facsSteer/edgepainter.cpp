@@ -24,6 +24,13 @@ constexpr uint64_t AllMarked = ~uint64_t(0);
 // square alone; growing it in each quadrant costs more than it saves.
 constexpr int64_t QuadrantMinLines = 64;
 
+// A pair within reach of each other covers about 0.6 times the attach
+// distance (reach + 1) along its longer axis.
+inline double PairPixels(int32_t reach)
+{
+    return 0.6 * (double(reach) + 1.0);
+}
+
 inline uint32_t Opaque(TColor c)
 {
     return 0xFF000000u | (c & 0xFFFFFFu);
@@ -98,9 +105,8 @@ __attribute__((target("avx2"))) size_t UnsettledAvx2(const int32_t* list, size_t
 
 bool TEdgePainter::Worthwhile(int64_t lines, int32_t reach, int width, int height)
 {
-    // A pair within reach of each other covers about 0.6 times the attach
-    // distance (reach + 1) along its longer axis, and lines lists each pair twice.
-    const double pixels = double(lines) * 0.3 * (double(reach) + 1.0);
+    // lines lists each pair twice.
+    const double pixels = double(lines) / 2 * PairPixels(reach);
     return pixels >= MinOverdraw * double(width) * double(height);
 }
 
@@ -108,14 +114,16 @@ void TEdgePainter::Paint(TCanvas& canvas, const TNodeList& nodes, const std::vec
                          TColor color, TTwoCores& cores)
 {
     Prepare(canvas.Width(), canvas.Height(), positions);
+    const int32_t head = HeadNodes(nodes, positions, reach);
     // Each core draws the lines of the nodes within reach of its columns into
     // its columns, and then paints them.
     double took[2] = {0, 0};
     cores.Run([&](int part) {
         const auto start = std::chrono::steady_clock::now();
         TCore& core = cores_[part];
+        MarkHead(core, nodes, positions, reach, head);
         Summarise(core);
-        PaintNodes(core, nodes, positions, reach);
+        PaintNodes(core, nodes, positions, reach, head);
         PaintMarks(canvas, color, core);
         took[part] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     });
@@ -143,10 +151,11 @@ void TEdgePainter::Prepare(int width, int height, const std::vector<TPoint>& pos
     tilesH_ = (height_ + TileSide - 1) / TileSide;
     openY0_ = std::max<int64_t>(minY, 0);
     openY1_ = std::min<int64_t>(maxY, height_ - 1);
+    constexpr int64_t Near = int64_t(1) << 30;
+    near_ = minX > -Near && maxX < Near && minY > -Near && maxY < Near;
     wide_ = false;
 #ifdef PLATE_AVX2
-    constexpr int64_t Near = int64_t(1) << 30;
-    wide_ = AllowAvx2 && HasAvx2() && minX > -Near && maxX < Near && minY > -Near && maxY < Near;
+    wide_ = AllowAvx2 && HasAvx2() && near_;
 #endif
 
     // The columns are split at a tile edge, so that no tile is shared, near
@@ -166,6 +175,7 @@ void TEdgePainter::Prepare(int width, int height, const std::vector<TPoint>& pos
     }
     split = std::min<int64_t>(split, width);
 
+    openArea_ = 0;
     for (int part = 0; part < 2; ++part) {
         TCore& core = cores_[part];
         core.Left = part == 0 ? 0 : split;
@@ -177,8 +187,10 @@ void TEdgePainter::Prepare(int width, int height, const std::vector<TPoint>& pos
             core.OpenX0 = 0;
             core.OpenX1 = -1;
         }
+        openArea_ += double(core.OpenX1 - core.OpenX0 + 1) * double(std::max<int64_t>(openY1_ - openY0_ + 1, 0));
         core.Filled = 0;
         core.Marks.resize(size_t(core.TilesW) * size_t(tilesH_));
+        core.HeadMarks.resize(core.Marks.size() * TileSide * TileSide);
         // Per tile, the open pixels are those of its open columns in its open rows.
         const auto openBits = [](int64_t first, int64_t from, int64_t to) {
             uint32_t bits = 0;
@@ -281,11 +293,65 @@ void TEdgePainter::GrowQuadrant(const TCore& core, int64_t x, int64_t y, int64_t
     sideY = grow(sideY, reach, [&](int64_t h) { return full(sideX, h); });
 }
 
-void TEdgePainter::PaintNodes(TCore& core, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach)
+int32_t TEdgePainter::HeadNodes(const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach) const
+{
+    // The mask takes the lines in the core's own coordinates as 32-bit numbers.
+    if (!near_)
+        return 0;
+    const int32_t placed = int32_t(std::min<size_t>(size_t(nodes.Count()), positions.size()));
+    const double wanted = ForcedHeadPaints * openArea_, perLine = PairPixels(reach);
+    double painted = 0;
+    int32_t head = 0;
+    for (; head < placed && painted < wanted; ++head) {
+        const std::vector<int32_t>& list = nodes[head]->Neighbors;
+        painted += double(list.end() - std::upper_bound(list.begin(), list.end(), head)) * perLine;
+    }
+    return head;
+}
+
+void TEdgePainter::MarkHead(TCore& core, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
+                            int32_t head)
+{
+    // Nothing here can fail between the first mark and the last clear, so the
+    // marks are all zero again for the next frame.
+    if (head == 0 || core.OpenX0 > core.OpenX1)
+        return;
+    const int64_t stride = core.TilesW * TileSide, right = core.Width - 1, bottom = height_ - 1;
+    TLineMask mask(core.HeadMarks.data(), int(core.Width), int(height_), int(stride));
+    for (int32_t i = 0; i < head; ++i) {
+        const int64_t ax = positions[size_t(i)].X - core.Left, ay = positions[size_t(i)].Y;
+        if (ay + reach < 0 || ay - reach > bottom || ax + reach < 0 || ax - reach > right)
+            continue;
+        const std::vector<int32_t>& list = nodes[i]->Neighbors;
+        for (auto j = std::upper_bound(list.begin(), list.end(), i); j != list.end(); ++j) {
+            const TPoint b = positions[size_t(*j)];
+            mask.Line(int32_t(ax), int32_t(ay), int32_t(b.X - core.Left), b.Y);
+        }
+    }
+    // Eight marks of a tile's row, each 0 or 1, are gathered into its eight
+    // bits by one multiply: byte k lands on bit 56 + k, and no sum carries.
+    constexpr uint64_t Gather = 0x0102040810204080ull;
+    uint8_t* marks = core.HeadMarks.data();
+    for (int64_t ty = 0; ty < tilesH_; ++ty)
+        for (int64_t tx = 0; tx < core.TilesW; ++tx) {
+            uint64_t bits = 0;
+            for (int r = 0; r < TileSide; ++r) {
+                uint8_t* row = marks + (ty * TileSide + r) * stride + tx * TileSide;
+                uint64_t eight;
+                std::memcpy(&eight, row, sizeof eight);
+                bits |= (eight * Gather >> 56) << (r * TileSide);
+                std::memset(row, 0, TileSide);
+            }
+            Add(core, size_t(ty * core.TilesW + tx), bits);
+        }
+}
+
+void TEdgePainter::PaintNodes(TCore& core, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
+                              int32_t first)
 {
     const int64_t right = core.Width - 1, bottom = height_ - 1;
     const int32_t placed = int32_t(std::min<size_t>(size_t(nodes.Count()), positions.size()));
-    for (int32_t i = 0; i < placed; ++i) {
+    for (int32_t i = first; i < placed; ++i) {
         // Every line of the node lies in the box of side reach round it: off
         // the core's columns, or covered already, it adds nothing. That is
         // known before the node's list is looked at.

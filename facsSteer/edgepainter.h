@@ -3,7 +3,9 @@
 // hundreds of lines: once a part of the plate is covered, further lines there
 // change nothing. The painter keeps, per 8 x 8 tile of the plate, whether all
 // its pixels are marked already, and skips whole nodes, single lines and runs
-// of a line that only cross such tiles. No Qt.
+// of a line that only cross such tiles. Until the first few paints of each
+// pixel hardly a tile is full, so the lines of the first nodes go plainly into
+// a byte per pixel, which becomes the tiles' first marks. No Qt.
 #pragma once
 
 #include "../agenten/nodelist.h"
@@ -23,6 +25,10 @@ public:
     // Below this many expected paints of each plate pixel the tiles cost more
     // than they save, and the plain mask of TLineMask is faster.
     static constexpr double MinOverdraw = 8.0;
+    // The lines of the first nodes, until they are expected to paint each
+    // pixel within reach of a line this many times, go into a byte per pixel
+    // without looking at the tiles: few of these would be full before.
+    static constexpr double HeadPaints = 8.0;
 
     // True when lines listed edges (each pair listed at both ends), each
     // reaching at most reach pixels along either axis, are expected to paint
@@ -46,6 +52,9 @@ public:
     // Cleared, the painter keeps to the portable loops even on a processor
     // with AVX2. The picture is the same either way; the tests try both.
     bool AllowAvx2 = true;
+    // How many times the first nodes' lines are to paint each pixel; 0 gives
+    // every node to the tiles. The picture is the same for every value.
+    double ForcedHeadPaints = HeadPaints;
 
 private:
     // What one core keeps while it draws. It marks and paints only its own
@@ -66,10 +75,17 @@ private:
         int32_t FilledAtSummary = 0;    // tiles filled when Summed was made
         int32_t OpenAtSummary = 0;      // tiles Summed knows open
         std::vector<int32_t> Unsettled; // the lines of one node that its covered box does not settle
+        // A byte per pixel of the tiles, row after row (TilesW * 8 bytes a
+        // row), where the first nodes' lines go; all zero between frames.
+        std::vector<uint8_t> HeadMarks;
     };
 
     void Prepare(int width, int height, const std::vector<TPoint>& positions);
-    void PaintNodes(TCore& core, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach);
+    int32_t HeadNodes(const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach) const;
+    void MarkHead(TCore& core, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
+                  int32_t head);
+    void PaintNodes(TCore& core, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
+                    int32_t first);
     void Summarise(TCore& core) const;
     bool BoxFull(const TCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
     int64_t LargestFullBox(const TCore& core, int64_t x, int64_t y, int64_t reach) const;
@@ -95,7 +111,9 @@ private:
     // of all positions (none when openY0_ > openY1_).
     int64_t height_ = 0, tilesH_ = 0;
     int64_t openY0_ = 0, openY1_ = -1;
-    bool wide_ = false; // the AVX2 loops: allowed, run by the processor, and every position within +-2^30
+    bool near_ = false;   // every position within +-2^30
+    bool wide_ = false;   // the AVX2 loops: allowed, run by the processor, and near_
+    double openArea_ = 0; // pixels a line can reach, both cores together
     TCore cores_[2];
     double leftShare_ = 0.5;       // of the nodes, left of the split, for both cores to take as long
     std::vector<int64_t> columns_; // scratch: the x of every position

@@ -670,50 +670,66 @@ private slots:
         TTwoCores cores;
         // The columns split between the cores where the nodes' times say, then
         // all on one side or the other, and at columns off the tiles' edges;
-        // with and without the eight-wide loops.
+        // with and without the eight-wide loops. Then the first nodes' lines
+        // in the byte mask: none, a few, and all of them.
         const std::vector<TPoint> start = positions;
         std::vector<std::vector<int32_t>> lists;
         for (int i = 0; i < count; ++i)
             lists.push_back(nodes[i]->Neighbors);
+        struct TCase {
+            int64_t Split;
+            bool Avx2;
+            double HeadPaints;
+        };
+        std::vector<TCase> cases;
         for (const int64_t split :
              {int64_t(-1), int64_t(0), int64_t(1), int64_t(383), int64_t(769), int64_t(770), int64_t(1) << 40})
-            for (const bool avx2 : {true, false}) {
-                positions = start;
-                TEdgePainter painter;
-                painter.ForcedSplit = split;
-                painter.AllowAvx2 = avx2;
-                for (int round = 0; round < 2; ++round) { // the second finds the painter's buffers used
-                    TCanvas& a = painted.Canvas();
-                    TCanvas& b = drawn.Canvas();
-                    for (TCanvas* c : {&a, &b}) {
-                        c->Brush.Color = clBlack;
-                        c->Pen.Color = clGreen;
-                        c->Rectangle(0, 0, 770, 451);
-                    }
-                    painter.Paint(a, nodes, positions, reach, clMaroon, cores);
-                    b.Pen.Color = clMaroon;
-                    for (int i = 0; i < count; ++i)
-                        for (const int32_t j : nodes[i]->Neighbors) {
-                            b.MoveTo(positions[size_t(i)].X, positions[size_t(i)].Y);
-                            b.LineTo(positions[size_t(j)].X, positions[size_t(j)].Y);
-                        }
-                    for (int y = 0; y < 451; ++y)
-                        QVERIFY2(std::memcmp(a.ScanLine(y), b.ScanLine(y), 770 * sizeof(uint32_t)) == 0,
-                                 "split " + QByteArray::number(qlonglong(split)) + (avx2 ? ", AVX2" : "") + ", row " +
-                                     QByteArray::number(y));
-                    // Move every point a little for the second round, and drop the
-                    // pairs that this takes beyond reach.
-                    for (TPoint& p : positions)
-                        p.X = int32_t(std::clamp<int64_t>(int64_t(p.X) + between(-2, 2), INT32_MIN, INT32_MAX));
-                    for (int i = 0; i < count; ++i) {
-                        std::vector<int32_t>& list = nodes[i]->Neighbors;
-                        list.erase(std::remove_if(list.begin(), list.end(), [&](int32_t j) { return !within(i, j); }),
-                                   list.end());
-                    }
+            for (const bool avx2 : {true, false})
+                cases.push_back({split, avx2, TEdgePainter::HeadPaints});
+        for (const int64_t split : {int64_t(-1), int64_t(383)})
+            for (const double head : {0.0, 0.5, 1e9})
+                cases.push_back({split, true, head});
+        for (const TCase& test : cases) {
+            const int64_t split = test.Split;
+            const bool avx2 = test.Avx2;
+            positions = start;
+            TEdgePainter painter;
+            painter.ForcedSplit = split;
+            painter.AllowAvx2 = avx2;
+            painter.ForcedHeadPaints = test.HeadPaints;
+            for (int round = 0; round < 2; ++round) { // the second finds the painter's buffers used
+                TCanvas& a = painted.Canvas();
+                TCanvas& b = drawn.Canvas();
+                for (TCanvas* c : {&a, &b}) {
+                    c->Brush.Color = clBlack;
+                    c->Pen.Color = clGreen;
+                    c->Rectangle(0, 0, 770, 451);
                 }
+                painter.Paint(a, nodes, positions, reach, clMaroon, cores);
+                b.Pen.Color = clMaroon;
                 for (int i = 0; i < count; ++i)
-                    nodes[i]->Neighbors = lists[size_t(i)];
+                    for (const int32_t j : nodes[i]->Neighbors) {
+                        b.MoveTo(positions[size_t(i)].X, positions[size_t(i)].Y);
+                        b.LineTo(positions[size_t(j)].X, positions[size_t(j)].Y);
+                    }
+                for (int y = 0; y < 451; ++y)
+                    QVERIFY2(std::memcmp(a.ScanLine(y), b.ScanLine(y), 770 * sizeof(uint32_t)) == 0,
+                             "split " + QByteArray::number(qlonglong(split)) + (avx2 ? ", AVX2" : "") +
+                                 ", head paints " + QByteArray::number(test.HeadPaints) + ", row " +
+                                 QByteArray::number(y));
+                // Move every point a little for the second round, and drop the
+                // pairs that this takes beyond reach.
+                for (TPoint& p : positions)
+                    p.X = int32_t(std::clamp<int64_t>(int64_t(p.X) + between(-2, 2), INT32_MIN, INT32_MAX));
+                for (int i = 0; i < count; ++i) {
+                    std::vector<int32_t>& list = nodes[i]->Neighbors;
+                    list.erase(std::remove_if(list.begin(), list.end(), [&](int32_t j) { return !within(i, j); }),
+                               list.end());
+                }
             }
+            for (int i = 0; i < count; ++i)
+                nodes[i]->Neighbors = lists[size_t(i)];
+        }
     }
 
     // Both ways of drawing a one-pixel line, the canvas and the mask of many
