@@ -66,18 +66,19 @@ void TPlate::Step()
     // Graph from the positions at the start of the frame.
     RebuildGraph();
     lap(&TFrameProfile::RebuildMs);
-    MoveNodes();
-    lap(&TFrameProfile::MoveMs);
 
-    // Search over the moved nodes.
+    // Move, search over the moved nodes, and compose the frame off the
+    // screen, then put it on the image in one copy. The edges are drawn from
+    // the graph alone, so their drawing can start before the nodes move.
     PathFound = false;
-    if (Nodes.Count() > 1)
-        FindPath();
-    lap(&TFrameProfile::SearchMs);
-
-    // Compose the frame off the screen, then put it on the image in one copy.
-    DrawNodes(BackBuffer->Canvas());
-    DrawEdges();
+    DrawEdgesOver([&] {
+        MoveNodes();
+        lap(&TFrameProfile::MoveMs);
+        if (Nodes.Count() > 1)
+            FindPath();
+        lap(&TFrameProfile::SearchMs);
+        DrawNodes(BackBuffer->Canvas());
+    });
     if (PathFound)
         DrawPath();
     ShowStatus();

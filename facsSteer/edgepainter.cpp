@@ -4,9 +4,11 @@
 #include "../platform/wide.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -111,25 +113,41 @@ bool TEdgePainter::Worthwhile(int64_t lines, int32_t reach, int width, int heigh
 }
 
 void TEdgePainter::Paint(TCanvas& canvas, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
-                         TColor color, TTwoCores& cores)
+                         TColor color, TTwoCores& cores, const std::function<void()>& underneath)
 {
     Prepare(canvas.Width(), canvas.Height(), positions);
     const int32_t head = HeadNodes(nodes, positions, reach);
     // Each core draws the lines of the nodes within reach of its columns into
-    // its columns, and then paints them.
+    // its columns, and then paints them, once the canvas is free: 0 while
+    // underneath runs, 1 once it has ended, 2 when it failed (then nothing is
+    // painted, and Run passes its exception on).
+    std::atomic<int> canvasFree{underneath ? 0 : 1};
     double took[2] = {0, 0};
     cores.Run([&](int part) {
         const auto start = std::chrono::steady_clock::now();
+        if (part == 0 && underneath) {
+            struct TRelease {
+                std::atomic<int>& State;
+                int Ended = 2;
+                ~TRelease() { State.store(Ended); }
+            } release{canvasFree};
+            underneath();
+            release.Ended = 1;
+        }
         TCore& core = cores_[part];
         MarkHead(core, nodes, positions, reach, head);
         Summarise(core);
         PaintNodes(core, nodes, positions, reach, head);
-        PaintMarks(canvas, color, core);
+        while (canvasFree.load() == 0)
+            std::this_thread::yield();
+        if (canvasFree.load() == 1)
+            PaintMarks(canvas, color, core);
         took[part] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     });
     // The nodes do not cost the same everywhere (fewer lines near the rim,
-    // tiles there that never fill): the next split moves toward the share of
-    // the nodes that would have taken both cores equally long this time.
+    // tiles there that never fill), and underneath takes the first core's
+    // time: the next split moves toward the share of the nodes that would
+    // have let both cores end together this time.
     const double share = leftShare_, perLeft = took[0] / share, perRight = took[1] / (1 - share);
     if (perLeft > 0 && perRight > 0)
         leftShare_ = std::clamp(0.5 * share + 0.5 * perRight / (perLeft + perRight), 0.25, 0.75);

@@ -13,6 +13,7 @@
 #include "../platform/twocores.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,8 +43,13 @@ public:
     // within reach of positions[i] along both axes, and positions for every
     // node that lists any. Each core takes the columns on one side of the
     // middle node.
+    //
+    // When underneath is set, the first core runs it before it starts on
+    // the lines, and nothing is painted on the canvas before it has ended:
+    // the rest of a frame can draw what the edges cover while the second core
+    // draws the lines. Neither the nodes' lists nor positions may change in it.
     void Paint(TCanvas& canvas, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
-               TColor color, TTwoCores& cores);
+               TColor color, TTwoCores& cores, const std::function<void()>& underneath = {});
 
     // When not negative, the first core takes this many columns (rounded
     // down to the canvas) and the second the rest, wherever the nodes are.

@@ -114,9 +114,20 @@ static constexpr int64_t FewEdgeLines = 4096;
 
 void TPlate::DrawEdges()
 {
+    DrawEdgesOver({});
+}
+
+void TPlate::DrawEdgesOver(const std::function<void()>& underneath)
+{
     TCanvas& canvas = BackBuffer->Canvas();
+    // Only the painter's way waits for underneath while it works.
+    const auto drawUnderneath = [&] {
+        if (underneath)
+            underneath();
+    };
     const bool fromGrid = ListsFromGrid();
     if (!fromGrid && !EdgesPairUp()) {
+        drawUnderneath();
         DrawListedEdges(canvas);
         return;
     }
@@ -126,16 +137,21 @@ void TPlate::DrawEdges()
     // gives the same picture.
     int64_t lines = 0;
     const int32_t last = LastNodeWithEdges(lines);
+    const bool painter = last >= 0 && lines >= FewEdgeLines && fromGrid &&
+                         TEdgePainter::Worthwhile(lines, gridReach_, BackBuffer->Width(), BackBuffer->Height());
+    if (painter)
+        edgePainter_.Paint(canvas, Nodes, Positions, gridReach_, clMaroon, cores_, underneath);
+    else
+        drawUnderneath();
     if (last < 0)
         return; // no edge: the pen stays as it was
+    // After underneath, which may set the pen too.
     canvas.Pen.Color = clMaroon;
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 1;
-    if (lines < FewEdgeLines)
+    if (!painter && lines < FewEdgeLines)
         DrawEdgePairsOnCanvas(canvas);
-    else if (fromGrid && TEdgePainter::Worthwhile(lines, gridReach_, BackBuffer->Width(), BackBuffer->Height()))
-        edgePainter_.Paint(canvas, Nodes, Positions, gridReach_, clMaroon, cores_);
-    else
+    else if (!painter)
         DrawEdgePairsMasked(canvas);
 
     // The pen ends where the last listed edge ends.

@@ -14,6 +14,7 @@
 #include "../platform/twocores.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +139,11 @@ public:
     void MoveNodes();                 // mouse, wrap, move, node by node
     void DrawNodes(TCanvas& Surface); // black plate with a green outline, then every node
     void DrawEdges();                 // maroon edges between the snapshot positions
+    // The same, after underneath has drawn what the edges cover. The lists and
+    // positions of the rebuild are all the edges need, so on a dense plate the
+    // second core starts on them while the first runs underneath (which must
+    // not change them) and then joins in.
+    void DrawEdgesOver(const std::function<void()>& underneath);
     void DrawPath();                  // yellow path from the goal back to the start
 
     // A* from StartNode to GoalNode over the neighbour lists.

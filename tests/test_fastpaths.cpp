@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -729,6 +730,47 @@ private slots:
             }
             for (int i = 0; i < count; ++i)
                 nodes[i]->Neighbors = lists[size_t(i)];
+        }
+    }
+
+    // In a frame the first core draws the nodes while the second starts on
+    // the edges: the edges still go over the nodes. When the nodes fail,
+    // nothing is painted, the failure reaches the caller, and the next frames
+    // are whole.
+    void painterDrawsOverWhatRunsUnderneath()
+    {
+        auto plate = MakePlate(RandomLayout(7, 1500, TLayout::Uniform, 115, 30));
+        plate->RebuildGraph();
+        const int32_t reach = 114;
+        TBitmap over(770, 451), after(770, 451);
+        TTwoCores cores;
+        TEdgePainter painter, reference;
+        const auto samePictures = [&](const char* what) {
+            for (int y = 0; y < 451; ++y)
+                QVERIFY2(std::memcmp(over.Canvas().ScanLine(y), after.Canvas().ScanLine(y), 770 * sizeof(uint32_t)) ==
+                             0,
+                         QByteArray(what) + ", row " + QByteArray::number(y));
+        };
+
+        bool threw = false;
+        try {
+            painter.Paint(over.Canvas(), plate->Nodes, plate->Positions, reach, clMaroon, cores, [&] {
+                plate->DrawNodes(over.Canvas());
+                throw std::runtime_error("no nodes");
+            });
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+        QVERIFY(threw);
+        plate->DrawNodes(after.Canvas());
+        samePictures("failed underneath");
+
+        for (int frame = 0; frame < 2; ++frame) {
+            painter.Paint(over.Canvas(), plate->Nodes, plate->Positions, reach, clMaroon, cores,
+                          [&] { plate->DrawNodes(over.Canvas()); });
+            plate->DrawNodes(after.Canvas());
+            reference.Paint(after.Canvas(), plate->Nodes, plate->Positions, reach, clMaroon, cores);
+            samePictures("edges over the nodes");
         }
     }
 
