@@ -676,8 +676,8 @@ void TEdgePainter::MarkLine(TCore& core, int64_t x0, int64_t y0, int64_t x1, int
 
 void TEdgePainter::PaintMarks(TCanvas& canvas, TColor color, const TCore& core) const
 {
-    // Most pixels of a dense plate are marked: a select per pixel, no branch.
     // Only the pixels a line can reach; the others are marked from the start.
+    // Where a tile's row is partly marked, a select per pixel, no branch.
     if (core.OpenX0 > core.OpenX1)
         return;
     const uint32_t pixel = Opaque(color);
@@ -685,10 +685,25 @@ void TEdgePainter::PaintMarks(TCanvas& canvas, TColor color, const TCore& core) 
         const uint64_t* marks = core.Marks.data() + size_t((y >> TileShift) * core.TilesW);
         const int shift = int(y & (TileSide - 1)) * TileSide;
         uint32_t* row = canvas.ScanLine(int(y)) + core.Left;
-        for (int64_t x = core.OpenX0; x <= core.OpenX1; ++x) {
-            const uint64_t tile = marks[x >> TileShift];
-            const uint32_t keep = uint32_t(tile >> (shift + (x & (TileSide - 1))) & 1) - 1u;
+        const auto one = [&](int64_t x) {
+            const uint32_t keep = uint32_t(marks[x >> TileShift] >> (shift + (x & (TileSide - 1))) & 1) - 1u;
             row[x] = (row[x] & keep) | (pixel & ~keep); // keep is all ones where unmarked
+        };
+        int64_t x = core.OpenX0;
+        for (; x <= core.OpenX1 && (x & (TileSide - 1)) != 0; ++x)
+            one(x);
+        // A tile's row at a time: on a dense plate nearly all are marked throughout.
+        for (; x + TileSide - 1 <= core.OpenX1; x += TileSide) {
+            const uint32_t eight = uint32_t(marks[x >> TileShift] >> shift) & 0xFFu;
+            if (eight == 0xFFu) {
+                for (int k = 0; k < TileSide; ++k)
+                    row[x + k] = pixel;
+            } else if (eight != 0) {
+                for (int k = 0; k < TileSide; ++k)
+                    one(x + k);
+            }
         }
+        for (; x <= core.OpenX1; ++x)
+            one(x);
     }
 }
