@@ -343,7 +343,10 @@ void TEdgePainter::MarkHead(TCore& core, const TNodeList& nodes, const std::vect
         const std::vector<int32_t>& list = nodes[i]->Neighbors;
         for (auto j = std::upper_bound(list.begin(), list.end(), i); j != list.end(); ++j) {
             const TPoint b = positions[size_t(*j)];
-            mask.Line(int32_t(ax), int32_t(ay), int32_t(b.X - core.Left), b.Y);
+            const int64_t bx = b.X - core.Left;
+            if ((ax < 0 && bx < 0) || (ax > right && bx > right))
+                continue; // wholly in the other core's columns
+            mask.Line(int32_t(ax), int32_t(ay), int32_t(bx), b.Y);
         }
     }
     // Eight marks of a tile's row, each 0 or 1, are gathered into its eight
