@@ -311,6 +311,12 @@ void TEdgePainter::GrowQuadrant(const TCore& core, int64_t x, int64_t y, int64_t
     sideY = grow(sideY, reach, [&](int64_t h) { return full(sideX, h); });
 }
 
+inline bool TEdgePainter::WithinReach(const TCore& core, int64_t x, int64_t y, int32_t reach) const
+{
+    // Every line of a node lies in the box of side reach round it.
+    return y + reach >= 0 && y - reach < height_ && x + reach >= 0 && x - reach < core.Width;
+}
+
 int32_t TEdgePainter::HeadNodes(const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach) const
 {
     // The mask takes the lines in the core's own coordinates as 32-bit numbers.
@@ -334,11 +340,11 @@ void TEdgePainter::MarkHead(TCore& core, const TNodeList& nodes, const std::vect
     // marks are all zero again for the next frame.
     if (head == 0 || core.OpenX0 > core.OpenX1)
         return;
-    const int64_t stride = core.TilesW * TileSide, right = core.Width - 1, bottom = height_ - 1;
+    const int64_t stride = core.TilesW * TileSide, right = core.Width - 1;
     TLineMask mask(core.HeadMarks.data(), int(core.Width), int(height_), int(stride));
     for (int32_t i = 0; i < head; ++i) {
         const int64_t ax = positions[size_t(i)].X - core.Left, ay = positions[size_t(i)].Y;
-        if (ay + reach < 0 || ay - reach > bottom || ax + reach < 0 || ax - reach > right)
+        if (!WithinReach(core, ax, ay, reach))
             continue;
         const std::vector<int32_t>& list = nodes[i]->Neighbors;
         for (auto j = std::upper_bound(list.begin(), list.end(), i); j != list.end(); ++j) {
@@ -370,14 +376,13 @@ void TEdgePainter::MarkHead(TCore& core, const TNodeList& nodes, const std::vect
 void TEdgePainter::PaintNodes(TCore& core, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
                               int32_t first)
 {
-    const int64_t right = core.Width - 1, bottom = height_ - 1;
     const int32_t placed = int32_t(std::min<size_t>(size_t(nodes.Count()), positions.size()));
     for (int32_t i = first; i < placed; ++i) {
-        // Every line of the node lies in the box of side reach round it: off
-        // the core's columns, or covered already, it adds nothing. That is
-        // known before the node's list is looked at.
+        // A node whose box of side reach round it is off the core's columns,
+        // or covered already, adds nothing. That is known before the node's
+        // list is looked at.
         const int64_t ax = positions[size_t(i)].X - core.Left, ay = positions[size_t(i)].Y;
-        if (ay + reach < 0 || ay - reach > bottom || ax + reach < 0 || ax - reach > right)
+        if (!WithinReach(core, ax, ay, reach))
             continue;
         if (BoxFull(core, ax - reach, ay - reach, ax + reach, ay + reach))
             continue;

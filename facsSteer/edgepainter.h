@@ -87,6 +87,9 @@ private:
     };
 
     void Prepare(int width, int height, const std::vector<TPoint>& positions);
+    // Whether a node at (x, y), in the core's coordinates, has lines that can
+    // reach the core's columns.
+    bool WithinReach(const TCore& core, int64_t x, int64_t y, int32_t reach) const;
     int32_t HeadNodes(const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach) const;
     void MarkHead(TCore& core, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
                   int32_t head);

@@ -149,10 +149,12 @@ void TPlate::DrawEdgesOver(const std::function<void()>& underneath)
     canvas.Pen.Color = clMaroon;
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 1;
-    if (!painter && lines < FewEdgeLines)
-        DrawEdgePairsOnCanvas(canvas);
-    else if (!painter)
-        DrawEdgePairsMasked(canvas);
+    if (!painter) {
+        if (lines < FewEdgeLines)
+            DrawEdgePairsOnCanvas(canvas);
+        else
+            DrawEdgePairsMasked(canvas);
+    }
 
     // The pen ends where the last listed edge ends.
     const TPoint end = Positions[size_t(Nodes[last]->Neighbors.back())];
