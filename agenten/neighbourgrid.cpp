@@ -1,5 +1,6 @@
 #include "neighbourgrid.h"
 
+#include "../platform/bounds.h"
 #include "../platform/rtl.h"
 
 #include <algorithm>
@@ -768,9 +769,7 @@ void TNeighbourGrid::OwnListsOf(const std::vector<TPoint>& points, const std::ve
             while (candIndex[self] != int32_t(i))
                 ++self;
             const int32_t x = sortedX_[slot], y = sortedY_[slot];
-            constexpr int32_t nearBound = int32_t(1) << 30;
-            [[maybe_unused]] const bool wide =
-                wide_ && x > -nearBound && x < nearBound && y > -nearBound && y < nearBound;
+            [[maybe_unused]] const bool wide = wide_ && WithinNearBound(x, y);
             int32_t hits = 0;
             int32_t least = std::numeric_limits<int32_t>::max();
             const auto scan = [&](int32_t first, int32_t stop) {

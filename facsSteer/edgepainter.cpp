@@ -1,6 +1,7 @@
 #include "edgepainter.h"
 
 #include "../agenten/baseshape.h"
+#include "../platform/bounds.h"
 #include "../platform/wide.h"
 
 #include <algorithm>
@@ -169,8 +170,7 @@ void TEdgePainter::Prepare(int width, int height, const std::vector<TPoint>& pos
     tilesH_ = (height_ + TileSide - 1) / TileSide;
     openY0_ = std::max<int64_t>(minY, 0);
     openY1_ = std::min<int64_t>(maxY, height_ - 1);
-    constexpr int64_t Near = int64_t(1) << 30;
-    near_ = minX > -Near && maxX < Near && minY > -Near && maxY < Near;
+    near_ = WithinNearBound(minX, minY) && WithinNearBound(maxX, maxY);
     wide_ = false;
 #ifdef PLATE_AVX2
     wide_ = AllowAvx2 && HasAvx2() && near_;

@@ -1,5 +1,7 @@
 #include "canvas.h"
 
+#include "bounds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -123,12 +125,11 @@ void TCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 
     // The plate draws thousands of small ellipses of one size a frame: their
     // rows are worked out once, relative to the rectangle's corner, and only
-    // moved for the next. Within 2^30 of the origin a bound is off by less
-    // than 2^-21 from its exact value, so one that lay farther than a hair
-    // from a whole number lands the same wherever the ellipse goes.
-    constexpr int64_t SmallSide = 64, Near = int64_t(1) << 30;
-    const bool small = r - l <= SmallSide && b - t <= SmallSide && std::max(std::llabs(l), std::llabs(r)) < Near &&
-                       std::max(std::llabs(t), std::llabs(b)) < Near;
+    // moved for the next. Within NearBound a bound is off by less than 2^-21
+    // from its exact value, so one that lay farther than a hair from a whole
+    // number lands the same wherever the ellipse goes.
+    constexpr int64_t SmallSide = 64;
+    const bool small = r - l <= SmallSide && b - t <= SmallSide && WithinNearBound(l, t) && WithinNearBound(r, b);
     if (small) {
         TEllipseShape& shape = ellipseShape_;
         if (shape.Width == r - l && shape.Height == b - t && shape.PenWidth == w && shape.Safe) {
