@@ -1,5 +1,6 @@
 // Starts the plate window and runs the message loop until it is closed.
 #include "../facsSteer/moveplate.h"
+#include "../platform/application.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -26,6 +27,7 @@ QIcon PlateIcon()
 
 int main(int argc, char* argv[])
 {
+    EnsureRuntimeDir();
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopFileName));
     QApplication::setWindowIcon(PlateIcon());

@@ -24,6 +24,7 @@
 //     bench-plate --case N A      one case, N nodes at attach distance A
 //     --no-loop, --no-plain       leave out the message loop, the plain rebuild and search
 #include "../facsSteer/moveplate.h"
+#include "../platform/application.h"
 #include "../platform/rtl.h"
 #include "../tests/support/literal_search.h"
 #include "../tests/support/scenes.h"
@@ -97,6 +98,7 @@ QApplication& EnsureApplication()
     static int argc = 1;
     static char name[] = "bench-plate";
     static char* argv[] = {name, nullptr};
+    EnsureRuntimeDir();
     static QApplication* app = new QApplication(argc, argv);
     return *app;
 }
