@@ -15,3 +15,6 @@ add_test(NAME x11_smoke COMMAND ${PYTHON3_PROGRAM} ${x11_dir}/smoke.py $<TARGET_
 add_test(NAME x11_session COMMAND ${PYTHON3_PROGRAM} ${x11_dir}/session.py $<TARGET_FILE:astar-graph> :92)
 set_tests_properties(x11_smoke x11_session PROPERTIES
   LABELS x11 TIMEOUT 120 RUN_SERIAL TRUE SKIP_RETURN_CODE 77 ENVIRONMENT "${plate_test_environment}")
+add_test(NAME x11_window_gone COMMAND ${PYTHON3_PROGRAM} ${x11_dir}/window_gone.py $<TARGET_FILE:astar-graph> :93)
+set_tests_properties(x11_window_gone PROPERTIES
+  LABELS x11 TIMEOUT 120 RUN_SERIAL TRUE SKIP_RETURN_CODE 77 ENVIRONMENT "${plate_test_environment}")
