@@ -23,7 +23,7 @@ stage() {
 }
 
 stage "set-up"
-tools/setup.sh
+tools/setup.sh all
 
 stage "build and test"
 tools/build.sh release

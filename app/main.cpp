@@ -1,8 +1,12 @@
 // Starts the plate window and runs the message loop until it is closed.
 #include "../facsSteer/moveplate.h"
+#include "../platform/application.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QIcon>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -22,14 +26,46 @@ QIcon PlateIcon()
     return icon;
 }
 
+// Qt's xcb platform takes no notice when the window's X window is destroyed
+// from outside (xdotool windowclose, xkill, a window manager giving up on
+// it): the window would live on unseen, running frames at full speed. Its
+// DestroyNotify ends the program as closing the window does, with status 0.
+class TWindowGone : public QAbstractNativeEventFilter {
+public:
+    explicit TWindowGone(const QWidget& window)
+        : window_(window)
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        // The high bit marks an event that another client sent.
+        const uint8_t kind = uint8_t(event->response_type & ~SentEventBit);
+        if (kind == XCB_DESTROY_NOTIFY &&
+            static_cast<const xcb_destroy_notify_event_t*>(message)->window == window_.internalWinId())
+            QCoreApplication::exit(0); // leaves the box's loop too, when one is open
+        return false;
+    }
+
+private:
+    static constexpr uint8_t SentEventBit = 0x80;
+    const QWidget& window_;
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    EnsureRuntimeDir();
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopFileName));
     QApplication::setWindowIcon(PlateIcon());
     TMovePlate MovePlate;
+    TWindowGone windowGone(MovePlate);
+    app.installNativeEventFilter(&windowGone);
     MovePlate.show();
     Application.WakeIdle(); // the first idle turn starts the frames
     return app.exec();

@@ -6,7 +6,12 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 
 TApplication Application;
 
@@ -29,6 +34,25 @@ void TApplication::HandleException(const std::string& message)
     ++modalDepth_;
     box.exec();
     --modalDepth_;
+}
+
+void EnsureRuntimeDir()
+{
+    const char* set = std::getenv("XDG_RUNTIME_DIR");
+    if (set != nullptr && *set != '\0')
+        return;
+    const char* tmp = std::getenv("TMPDIR");
+    const uid_t uid = geteuid();
+    const std::string dir = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/runtime-" + std::to_string(uid);
+    if (mkdir(dir.c_str(), S_IRWXU) != 0 && errno != EEXIST)
+        return;
+    // lstat: a link planted under that name by someone else is not followed.
+    struct stat st {};
+    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
+        return;
+    if ((st.st_mode & 07777) != S_IRWXU && chmod(dir.c_str(), S_IRWXU) != 0)
+        return;
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 }
 
 void TApplication::WakeIdle()

@@ -53,6 +53,15 @@ private:
 
 extern TApplication Application;
 
+// Qt keeps its sockets and locks in a private folder named by XDG_RUNTIME_DIR
+// and warns on standard error when the variable is not set, as for root
+// without a desktop session. Call this before the QApplication is made:
+// when the variable is unset or empty, it makes (or reuses) the folder
+// $TMPDIR/runtime-UID (or under /tmp), mode 0700, and names it there. A
+// folder of that name that is not the user's own, or not a folder, is left
+// alone, and so is the variable: Qt then says what is wrong.
+void EnsureRuntimeDir();
+
 // The application-events component: raises OnIdle whenever the loop has no
 // input waiting. Done comes in as true; a handler that leaves it false is
 // called again as soon as the input that has arrived meanwhile is handled,

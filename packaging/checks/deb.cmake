@@ -74,7 +74,11 @@ set(expected
   usr/bin/plate-replay
   usr/share/applications/${APP_ID}.desktop
   usr/share/metainfo/${APP_ID}.metainfo.xml
-  usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg)
+  usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg
+  usr/share/doc/astar-graph/copyright
+  usr/share/doc/astar-graph/changelog.gz
+  usr/share/man/man1/astar-graph.1.gz
+  usr/share/man/man1/plate-replay.1.gz)
 foreach(size ${SIZES})
   list(APPEND expected usr/share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()
@@ -123,12 +127,18 @@ endif()
 
 # The unpacked programs run: plate-replay acts out a short script, and
 # astar-graph is still running on Qt's offscreen platform after two seconds.
+# Both start as root without a desktop session would, with no
+# XDG_RUNTIME_DIR, and must not warn about it.
+unset(ENV{XDG_RUNTIME_DIR})
 if(EXISTS ${root}/usr/bin/plate-replay)
   file(WRITE ${WORK_DIR}/short.script "text 12\ncreate\nidle 3\ndump\n")
   execute_process(COMMAND ${root}/usr/bin/plate-replay ${WORK_DIR}/short.script
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR out STREQUAL "")
     fault("packaged plate-replay: exit ${rc}, ${err}")
+  endif()
+  if(err MATCHES "XDG_RUNTIME_DIR")
+    fault("packaged plate-replay warns: ${err}")
   endif()
 endif()
 if(EXISTS ${root}/usr/bin/astar-graph)
@@ -137,6 +147,26 @@ if(EXISTS ${root}/usr/bin/astar-graph)
     TIMEOUT 2 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc MATCHES "timeout")
     fault("packaged astar-graph ended at start: '${rc}', ${err}")
+  endif()
+  if(err MATCHES "XDG_RUNTIME_DIR")
+    fault("packaged astar-graph warns: ${err}")
+  endif()
+endif()
+
+# Debian's own checker: any error or warning fails. Its informational tags
+# (I:, P:, X:) are left to the reader of the log.
+find_program(LINTIAN lintian)
+if(NOT LINTIAN)
+  fault("no lintian to check the package with (tools/setup.sh all installs it)")
+else()
+  execute_process(COMMAND ${LINTIAN} ${deb} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REGEX MATCHALL "(^|\n)[EW]: [^\n]*" complaints "${out}")
+  foreach(line ${complaints})
+    string(STRIP "${line}" line)
+    fault("lintian: ${line}")
+  endforeach()
+  if(rc GREATER 2 OR (out STREQUAL "" AND NOT rc EQUAL 0))
+    fault("lintian failed (${rc}): ${err}")
   endif()
 endif()
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Starts the program in a real X window, sees the window, closes it as a
-window manager would and expects exit status 0.
+window manager would and expects exit status 0. It starts without
+XDG_RUNTIME_DIR, as for root with no desktop session: Qt must not warn
+about it.
 
 usage: smoke.py PROGRAM DISPLAY
 """
@@ -16,6 +18,7 @@ TITLE = "A* in Graph"
 def main():
     program_path, display = sys.argv[1], sys.argv[2]
     with XServer(display) as x:
+        x.env.pop("XDG_RUNTIME_DIR", None)
         program = Program(x, program_path, os.path.abspath("x11_smoke.stderr"))
         try:
             window = x.find_window(TITLE)
@@ -26,6 +29,9 @@ def main():
         finally:
             program.kill()
         program.check_clean_exit()
+    with open(program.stderr_path, errors="replace") as f:
+        if "XDG_RUNTIME_DIR" in f.read():
+            fail("a warning about XDG_RUNTIME_DIR on standard error")
     print("x11 smoke: window seen and closed, exit status 0")
 
 

@@ -3,6 +3,8 @@
 // SCRIPT (standard input without one, or for "-") and prints what it asks.
 #include "replay.h"
 
+#include "../../platform/application.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -45,6 +47,7 @@ int Finish(int status)
 
 int main(int argc, char* argv[])
 {
+    EnsureRuntimeDir();
     TReplayOptions options;
     std::string path;
     bool havePath = false;
