@@ -1,9 +1,6 @@
-# The record tests drive the replay library, start the program, and read the
-# GIFs back with giflib.
+# The record tests drive the replay library and read the GIFs back with giflib.
 if(TARGET test_record)
   find_package(GIF 5 REQUIRED)
   target_link_libraries(test_record PRIVATE plate_replay_lib GIF::GIF)
-  target_compile_definitions(test_record PRIVATE PLATE_REPLAY_PATH="$<TARGET_FILE:plate-replay>"
-                                                 PLATE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  add_dependencies(test_record plate-replay)
+  target_compile_definitions(test_record PRIVATE PLATE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()

@@ -1,7 +1,7 @@
 // Record lines: the animated GIF holds, frame for frame, the pictures that
-// snapshots after each frame show; the lines and files it refuses; a file that
-// cannot be written whole is not left behind; and docs/plate.gif is what its
-// script makes.
+// snapshots after each frame show; the lines and files it refuses; and
+// docs/plate.gif is what its script makes. Files that cannot be written whole
+// are test_script_io's, for snapshots and recordings alike.
 #include "gifwriter.h"
 #include "replay.h"
 
@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -147,8 +146,6 @@ private slots:
     void refusedRecordLeavesPlateAndFolderAlone_data();
     void refusedRecordLeavesPlateAndFolderAlone();
     void plateAloneWithoutAnimationWriterRefusesRecord();
-    void fileThatCannotBeWrittenWholeFailsTheRun_data();
-    void fileThatCannotBeWrittenWholeFailsTheRun();
     void paletteHoldsUpTo256Colours_data();
     void paletteHoldsUpTo256Colours();
     void docsAnimationIsWhatItsScriptMakes();
@@ -225,7 +222,7 @@ void TestRecord::refusedRecordLeavesPlateAndFolderAlone_data()
     QTest::newRow("a file without an ending is no GIF")
         << std::string("record DIR/gif 2") << std::string("only GIF animations can be written");
     QTest::newRow("a folder that is not there stops the line before any frame")
-        << std::string("record DIR/none/a.gif 2") << std::string("cannot write DIR/none/a.gif");
+        << std::string("record DIR/none/a.gif 2") << std::string("cannot write DIR/none/a.gif: No such file or directory");
 }
 
 void TestRecord::refusedRecordLeavesPlateAndFolderAlone()
@@ -269,49 +266,6 @@ void TestRecord::plateAloneWithoutAnimationWriterRefusesRecord()
     QCOMPARE(err.str(), std::string("line 3: this runner cannot write animations: record plate.gif 5\n"));
     QCOMPARE(out.str(), std::string());
     QVERIFY(!QFile::exists(QStringLiteral("plate.gif")));
-}
-
-void TestRecord::fileThatCannotBeWrittenWholeFailsTheRun_data()
-{
-    QTest::addColumn<QString>("shell"); // prepares FILE, then runs REPLAY on the script on standard input
-    QTest::addColumn<bool>("fileStays");
-
-    QTest::newRow("a full device keeps its node")
-        << QStringLiteral("ln -s /dev/full \"$FILE\" && exec \"$REPLAY\" --no-window") << true;
-    QTest::newRow("a file cut short by the size limit is removed")
-        << QStringLiteral("trap '' XFSZ; ulimit -f 8 && exec \"$REPLAY\" --no-window") << false;
-    QTest::newRow("the window face removes it too")
-        << QStringLiteral("trap '' XFSZ; ulimit -f 8 && exec \"$REPLAY\"") << false;
-}
-
-void TestRecord::fileThatCannotBeWrittenWholeFailsTheRun()
-{
-    QFETCH(QString, shell);
-    QFETCH(bool, fileStays);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString file = dir.filePath(QStringLiteral("plate.gif"));
-
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("FILE"), file);
-    environment.insert(QStringLiteral("REPLAY"), QStringLiteral(PLATE_REPLAY_PATH));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), shell});
-    QVERIFY(process.waitForStarted());
-    const std::string record = "record " + file.toStdString() + " 20";
-    process.write(QByteArray::fromStdString("text 200\ncreate\n" + record + "\ndump\n"));
-    process.closeWriteChannel();
-    QVERIFY(process.waitForFinished(60000));
-
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), int(ReplayBadScript));
-    QVERIFY(process.readAllStandardError().contains(QByteArray::fromStdString("line 3: cannot write " + file.toStdString() + ": " + record + "\n")));
-    QCOMPARE(process.readAllStandardOutput(), QByteArray());
-    if (fileStays)
-        QCOMPARE(QFileInfo(file).symLinkTarget(), QStringLiteral("/dev/full"));
-    else
-        QVERIFY(!QFileInfo::exists(file) && !QFileInfo(file).isSymLink());
 }
 
 void TestRecord::paletteHoldsUpTo256Colours_data()
@@ -361,7 +315,7 @@ void TestRecord::paletteHoldsUpTo256Colours()
         QVERIFY(refused);
         QCOMPARE(bad.Reason, "cannot write " + file + ": more than 256 colours");
         QCOMPARE(taken, size_t(2)); // refused as soon as the colour came
-        QVERIFY(!QFile::exists(QString::fromStdString(file)));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
         return;
     }
 

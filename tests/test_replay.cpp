@@ -434,7 +434,7 @@ void TestReplay::snapshotThatCannotBeWrittenStopsTheScript()
     const TRun run = Replay("snapshot /nonexistent-folder/plate.png\ndump\n");
 
     QCOMPARE(run.Status, int(ReplayBadScript));
-    QCOMPARE(run.Err, std::string("line 1: cannot write /nonexistent-folder/plate.png: "
+    QCOMPARE(run.Err, std::string("line 1: cannot write /nonexistent-folder/plate.png: No such file or directory: "
                                   "snapshot /nonexistent-folder/plate.png\n"));
     QCOMPARE(run.Out, std::string());
 }

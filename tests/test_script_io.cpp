@@ -1,14 +1,48 @@
-// Where a script run meets the file system and its input: a picture that
-// cannot be written whole, and script lines too long to be a script.
+// Where a script run meets the file system and its input: a file that is
+// written whole or not at all, whatever stops it, and script lines too long
+// to be a script.
 #include "replay.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <new>
 #include <sstream>
 #include <streambuf>
 #include <string>
+
+namespace {
+
+// While set, every allocation of at least this many bytes fails, as when the
+// memory runs out in the middle of a write: the writer's buffer is one.
+std::atomic<size_t> failFrom{0};
+
+} // namespace
+
+void* operator new(size_t size)
+{
+    const size_t limit = failFrom.load();
+    if (limit != 0 && size >= limit)
+        throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -56,6 +90,99 @@ private:
 
 constexpr size_t LineLimit = size_t(1) << 20;
 
+// ---- Writing files ---------------------------------------------------------
+
+// What the run before a writing line has made: a plate busy enough that its
+// picture and its recording do not fit under a file-size limit of 8 kB.
+const char PlateLines[] = "text 260\ncreate\nidle 2\n";
+const QByteArray OldBytes = "the file that was there, which must stay as it was\n";
+constexpr size_t MemoryFailsFrom = size_t(64) << 10;
+
+struct TWriteRun {
+    int Status = -1;
+    QByteArray Out, Err;
+};
+
+// Runs plate-replay under /bin/sh, with FILE, DIR and REPLAY set, on the
+// plate's lines and `line`.
+TWriteRun RunInShell(const QString& shell, const QString& file, const QString& dir, const QString& line)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("FILE", file);
+    environment.insert("DIR", dir);
+    environment.insert("REPLAY", PLATE_REPLAY_PATH);
+    process.setProcessEnvironment(environment);
+    process.start("/bin/sh", {"-c", shell});
+    process.write(QByteArray(PlateLines) + line.toUtf8() + "\ndump\n");
+    process.closeWriteChannel();
+    TWriteRun run;
+    if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit)
+        run.Status = process.exitCode();
+    run.Out = process.readAllStandardOutput();
+    run.Err = process.readAllStandardError();
+    return run;
+}
+
+// Runs plate-replay on the plate's lines and `line`, and sends it `signal`
+// as soon as its temporary file is there beside FILE.
+TWriteRun RunStoppedBy(int signal, const QString& dir, const QString& line)
+{
+    QProcess process;
+    process.start(PLATE_REPLAY_PATH, {"--no-window"});
+    if (!process.waitForStarted(30000))
+        return {};
+    process.write(QByteArray(PlateLines) + line.toUtf8() + "\ndump\n");
+    process.closeWriteChannel();
+    const auto hidden = [&dir] { return !QDir(dir).entryList(QDir::Hidden | QDir::Files).filter(QRegularExpression("^\\.")).isEmpty(); };
+    for (int k = 0; k < 600 && !hidden() && !process.waitForFinished(50); ++k)
+        ; // waiting hands the script over, too
+    ::kill(pid_t(process.processId()), signal);
+    TWriteRun run;
+    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
+        run.Status = process.exitCode();
+    run.Out = process.readAllStandardOutput();
+    run.Err = process.readAllStandardError();
+    return run;
+}
+
+// Runs the plate's lines, then `line` while every large allocation fails.
+TWriteRun RunOutOfMemory(const QString& line)
+{
+    std::ostringstream out, err;
+    TReplaySession session(out, err);
+    int number = 0;
+    std::istringstream plate(PlateLines);
+    for (std::string text; std::getline(plate, text);)
+        session.RunLine(text, ++number);
+    failFrom = MemoryFailsFrom;
+    const bool ran = session.RunLine(line.toStdString(), ++number);
+    failFrom = 0;
+    TWriteRun run;
+    run.Status = ran ? int(ReplayOk) : int(ReplayBadScript);
+    run.Out = QByteArray::fromStdString(out.str());
+    run.Err = QByteArray::fromStdString(err.str());
+    return run;
+}
+
+QByteArray Contents(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteContents(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QStringList Entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
+}
+
 } // namespace
 
 class TestScriptIo : public QObject {
@@ -67,6 +194,10 @@ private slots:
     void snapshotThatCannotBeWrittenWholeIsABadLine_data();
     void snapshotThatCannotBeWrittenWholeIsABadLine();
     void snapshotReplacesAPictureWhole();
+    void failedWriteLeavesTheOldFile_data();
+    void failedWriteLeavesTheOldFile();
+    void writtenFileTakesTheOldOnesPlace_data();
+    void writtenFileTakesTheOldOnesPlace();
 
     void overLongLineIsABadLine_data();
     void overLongLineIsABadLine();
@@ -121,6 +252,116 @@ void TestScriptIo::snapshotReplacesAPictureWhole()
     QCOMPARE(after.size(), QSize(770, 451));
     QCOMPARE(after.pixel(5, 5), qRgb(255, 0, 0)); // nothing drawn yet: the image shows the window's colour
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"plate.png"});
+}
+
+void TestScriptIo::failedWriteLeavesTheOldFile_data()
+{
+    QTest::addColumn<QString>("line");   // FILE stands for the file
+    QTest::addColumn<QString>("how");    // "sh:" a shell that runs $REPLAY, "signal:" a number, or "memory"
+    QTest::addColumn<bool>("throughLink"); // FILE is a link to the old file
+    QTest::addColumn<QString>("reason");
+
+    const QString limited = QStringLiteral("sh:trap '' XFSZ; ulimit -f 8 && exec \"$REPLAY\"");
+    const QString notWritable = QStringLiteral(
+        "sh:chmod a-w \"$DIR\" && if [ \"$(id -u)\" = 0 ]; then "
+        "exec setpriv --bounding-set=-dac_override,-dac_read_search \"$REPLAY\" --no-window; "
+        "else exec \"$REPLAY\" --no-window; fi");
+    for (const QString& line : {QStringLiteral("snapshot FILE.png"), QStringLiteral("record FILE.gif 20")}) {
+        const QByteArray word = line.section(' ', 0, 0).toUtf8();
+        QTest::newRow(word + ": a file-size limit stops the write on the plate alone")
+            << line << limited + " --no-window" << false << "File too large";
+        QTest::newRow(word + ": a file-size limit stops the write through the window")
+            << line << limited << false << "File too large";
+        QTest::newRow(word + ": the file-size limit's signal ends the run")
+            << line << "sh:ulimit -f 8 && exec \"$REPLAY\" --no-window" << false << "File size limit exceeded";
+        QTest::newRow(word + ": a folder that is not writable") << line << notWritable << false << "Permission denied";
+        QTest::newRow(word + ": a link whose file is cut short stays a link to the old file")
+            << line << limited + " --no-window" << true << "File too large";
+        QTest::newRow(word + ": memory that runs out") << line << "memory" << false << "Cannot allocate memory";
+    }
+    // Only a recording lasts long enough to be stopped from outside.
+    const QString longRecording = QStringLiteral("record FILE.gif 1000000");
+    QTest::newRow("record: stopped by SIGTERM") << longRecording << QString("signal:%1").arg(SIGTERM) << false << "Terminated";
+    QTest::newRow("record: stopped by SIGINT") << longRecording << QString("signal:%1").arg(SIGINT) << false << "Interrupt";
+    QTest::newRow("record: stopped by SIGHUP") << longRecording << QString("signal:%1").arg(SIGHUP) << true << "Hangup";
+}
+
+void TestScriptIo::failedWriteLeavesTheOldFile()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, how);
+    QFETCH(bool, throughLink);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString base = dir.filePath("plate");
+    line.replace("FILE", base);
+    const QString file = line.section(' ', 1, 1);
+    const QString kept = dir.filePath("kept");
+    WriteContents(throughLink ? kept : file, OldBytes);
+    if (throughLink)
+        QVERIFY(QFile::link("kept", file));
+    const QStringList before = Entries(dir.path());
+
+    TWriteRun run;
+    if (how.startsWith("sh:"))
+        run = RunInShell(how.mid(3), file, dir.path(), line);
+    else if (how.startsWith("signal:"))
+        run = RunStoppedBy(how.mid(7).toInt(), dir.path(), line);
+    else
+        run = RunOutOfMemory(line);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QCOMPARE(run.Status, int(ReplayBadScript));
+    QVERIFY2(run.Err.contains(("cannot write " + file + ": " + reason + "").toUtf8()), run.Err.constData());
+    QVERIFY(!run.Out.contains("message ")); // a failed write, not an error box
+    QVERIFY(!run.Out.contains("plate "));   // nothing after the failed line ran
+    QCOMPARE(Contents(file), OldBytes);
+    if (throughLink)
+        QCOMPARE(QFileInfo(file).symLinkTarget(), kept);
+    QCOMPARE(Entries(dir.path()), before); // no temporary file left
+}
+
+void TestScriptIo::writtenFileTakesTheOldOnesPlace_data()
+{
+    QTest::addColumn<QString>("line"); // FILE stands for the file
+    QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<QByteArray>("magic");
+
+    QTest::newRow("a snapshot replaces a file, which keeps its mode") << "snapshot FILE.png" << false << QByteArray("\x89PNG");
+    QTest::newRow("a snapshot through a link replaces the link's file") << "snapshot FILE.png" << true << QByteArray("\x89PNG");
+    QTest::newRow("a recording replaces a file, which keeps its mode") << "record FILE.gif 3" << false << QByteArray("GIF89a");
+    QTest::newRow("a recording through a link replaces the link's file") << "record FILE.gif 3" << true << QByteArray("GIF89a");
+}
+
+void TestScriptIo::writtenFileTakesTheOldOnesPlace()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, throughLink);
+    QFETCH(QByteArray, magic);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    line.replace("FILE", dir.filePath("plate"));
+    const QString file = line.section(' ', 1, 1);
+    const QString kept = dir.filePath("kept");
+    const QString written = throughLink ? kept : file;
+    WriteContents(written, OldBytes);
+    const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                        QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                                        QFile::ExeOther;
+    const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(written, mode));
+    if (throughLink)
+        QVERIFY(QFile::link("kept", file));
+    const QStringList before = Entries(dir.path());
+
+    const TRun run = Replay("text 30\ncreate\n" + line.toStdString() + "\n");
+
+    QVERIFY2(run.Status == ReplayOk, run.Err.c_str());
+    QVERIFY(Contents(written).startsWith(magic));
+    QCOMPARE(QFile::permissions(written) & modeBits, mode);
+    QCOMPARE(QFileInfo(file).isSymLink(), throughLink);
+    QCOMPARE(Entries(dir.path()), before);
 }
 
 void TestScriptIo::overLongLineIsABadLine_data()

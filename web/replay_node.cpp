@@ -1,60 +1,57 @@
-// plate-replay.js [--profile] [SCRIPT]: the script runner on the plate alone,
-// compiled to WebAssembly for node. It prints what plate-replay --no-window
-// prints for the same script; having no picture writer, it refuses snapshot
-// lines as bad lines.
+// plate-replay.js [--profile] [--no-window] [SCRIPT]: the script runner on the
+// plate alone, compiled to WebAssembly for node. It prints what plate-replay
+// --no-window prints for the same script and ends with the same status;
+// having no picture writer, it refuses snapshot and record lines as bad lines.
+#include "../tools/replay/args.h"
 #include "../tools/replay/script.h"
 
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-int Usage(const std::string& problem)
+// node opens /dev/null for reading and writing in the place of a standard
+// stream it was started without, before our code runs; a descriptor the user
+// redirects to /dev/null is open one way only. Linux's /proc tells them apart.
+bool NodeFoundClosed(int fd)
 {
-    std::cerr << "plate-replay.js: " << problem << "\nusage: node plate-replay.js [--profile] [SCRIPT]\n";
-    return ReplayBadScript;
-}
-
-bool IsDirectory(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    const std::string number = std::to_string(fd);
+    std::ifstream info("/proc/self/fdinfo/" + number);
+    std::string key;
+    unsigned flags = 0;
+    while (info >> key)
+        if (key == "flags:" && info >> std::oct >> flags)
+            break;
+    constexpr unsigned AccessMode = 03, ReadAndWrite = 02; // O_ACCMODE and O_RDWR of Linux
+    if (!info || (flags & AccessMode) != ReadAndWrite)
+        return false;
+    char target[64] = {};
+    const std::string path = "/proc/self/fd/" + number;
+    return ::readlink(path.c_str(), target, sizeof target - 1) > 0 && std::string(target) == "/dev/null";
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    TScriptOptions options;
-    std::string path;
-    bool havePath = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--profile")
-            options.Profile = true;
-        else if (arg == "--no-window")
-            ; // the plate alone is all this runner has
-        else if (arg.size() > 1 && arg[0] == '-') // "-" alone is standard input
-            return Usage("unknown option " + arg);
-        else if (havePath)
-            return Usage("more than one script");
-        else {
-            path = arg;
-            havePath = true;
-        }
-    }
-
-    std::ios::sync_with_stdio(false);
-    TPlateFace face;
-    TScriptRunner runner(face, std::cout, std::cerr, options);
-    if (!havePath || path == "-")
-        return runner.Run(std::cin);
-    if (IsDirectory(path))
-        return Usage("cannot read " + path + ": it is a directory");
-    std::ifstream script(path, std::ios::binary);
-    if (!script)
-        return Usage("cannot read " + path);
-    return runner.Run(script);
+    TRunner runner;
+    runner.Name = "plate-replay.js";
+    runner.Invocation = "node plate-replay.js [--profile] [--no-window] [SCRIPT]";
+    runner.Description =
+        "Acts out a script of user actions on the plate alone, compiled to\n"
+        "WebAssembly, and prints what the script asks for. Without SCRIPT, or\n"
+        "with -, the script is read from standard input. It has no picture\n"
+        "writer: snapshot and record lines are bad lines.\n";
+    runner.Version = PLATE_VERSION;
+    runner.StartedClosed = NodeFoundClosed;
+    runner.Run = [](std::istream& script, const TRunnerArgs& args) {
+        TScriptOptions options;
+        options.Profile = args.Profile;
+        TPlateFace face; // the plate alone is all this runner has
+        TScriptRunner scriptRunner(face, std::cout, std::cerr, options);
+        return scriptRunner.Run(script);
+    };
+    return RunScriptRunner(argc, argv, runner);
 }

@@ -1,15 +1,19 @@
 #include "gifwriter.h"
 
 #include "script.h"
+#include "wholefile.h"
 
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,78 +43,40 @@ int TableBits(size_t entries)
     return bits;
 }
 
-// The file a record line writes. It is opened before the first frame runs, so
-// that a path that cannot be written stops the line with the plate unmoved,
-// and removed again unless all of it reached the disk.
-class TOutputFile {
-public:
-    explicit TOutputFile(const std::string& name)
-        : name_(name), file_(std::fopen(name.c_str(), "wb"))
-    {
-        if (!file_)
-            throw TBadLine{"cannot write " + name};
-    }
-    ~TOutputFile()
-    {
-        if (file_) {
-            std::fclose(file_);
-            Remove();
-        }
-    }
-    TOutputFile(const TOutputFile&) = delete;
-    TOutputFile& operator=(const TOutputFile&) = delete;
-
-    void WriteAll(const std::vector<uint8_t>& bytes)
-    {
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() && std::fflush(file_) == 0;
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        if (!written || !closed) {
-            Remove();
-            throw TBadLine{"cannot write " + name_};
-        }
-    }
-
-private:
-    // Only a regular file goes: a device such as /dev/full stays where it is.
-    void Remove()
-    {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(name_, ec))
-            std::filesystem::remove(name_, ec);
-    }
-
-    std::string name_;
-    std::FILE* file_;
-};
-
 struct TGifCloser {
     void operator()(GifFileType* gif) const { EGifCloseFile(gif, nullptr); }
 };
 
-// giflib coding into memory. The global colour table stands in front of the
-// frames but is known only after the last one, so giflib writes its screen
-// descriptor with a provisional table, and Finish puts the real one in its
-// place. Each frame is coded with the fewest bits that the colours seen so far
-// need, which is what keeps the LZW codes short.
+// giflib coding straight into the file, a frame at a time, so that a
+// recording's memory does not grow with its length. The global colour table
+// stands in front of the frames but is known only after the last one, so
+// giflib writes its screen descriptor with a provisional table of the most
+// entries, and Finish writes the real one over its start and drops the rest.
+// Each frame is coded with the fewest bits that the colours seen so far need,
+// which is what keeps the LZW codes short.
 class TGifEncoder {
 public:
-    TGifEncoder(const std::string& file, int width, int height);
+    TGifEncoder(TWholeFile& out, int width, int height);
     TGifEncoder(const TGifEncoder&) = delete;
     TGifEncoder& operator=(const TGifEncoder&) = delete;
 
     void Add(const uint32_t* pixels);
-    std::vector<uint8_t> Finish();
+    void Finish();
 
 private:
     static int Append(GifFileType* gif, const GifByteType* data, int length);
-    void Check(int status) const;
+    void Check(int status);
     uint16_t IndexOf(uint32_t color);
+    struct TRect {
+        size_t Left, Right, Top, Bottom; // [Left, Right) x [Top, Bottom)
+    };
+    TRect ChangedRect(const uint32_t* pixels) const;
+    void PutLines(const TRect& r, int transparent);
 
-    std::string file_;
+    TWholeFile& out_;
     size_t width_, height_;
-    std::vector<uint8_t> bytes_;            // what giflib has written
-    size_t screenEnd_ = 0;                  // giflib's screen descriptor and provisional table end here
+    std::exception_ptr failedWrite_;        // what the file threw inside giflib's call
+    uint64_t screenEnd_ = 0;                // giflib's screen descriptor and provisional table end here
     std::unique_ptr<GifFileType, TGifCloser> gif_;
     std::vector<uint32_t> previous_;        // the frame before, as shown; empty before the first
     std::vector<uint32_t> palette_;         // 0xRRGGBB, in the order the colours first appear
@@ -122,21 +88,21 @@ private:
     std::vector<GifPixelType> row_;
 };
 
-TGifEncoder::TGifEncoder(const std::string& file, int width, int height)
-    : file_(file), width_(size_t(width)), height_(size_t(height))
+TGifEncoder::TGifEncoder(TWholeFile& out, int width, int height)
+    : out_(out), width_(size_t(width)), height_(size_t(height))
 {
     int error = 0;
     gif_.reset(EGifOpen(this, &TGifEncoder::Append, &error));
     if (!gif_)
-        throw TBadLine{"cannot write " + file_};
+        throw std::bad_alloc(); // the only way giflib's open fails without a file
     EGifSetGifVersion(gif_.get(), true);
     ColorMapObject* provisional = GifMakeMapObject(int(MaxColors), nullptr);
     if (!provisional)
-        throw TBadLine{"cannot write " + file_};
+        throw std::bad_alloc();
     const int status = EGifPutScreenDesc(gif_.get(), width, height, 8, 0, provisional); // giflib keeps a copy
     GifFreeMapObject(provisional);
     Check(status);
-    screenEnd_ = bytes_.size();
+    screenEnd_ = out_.Size();
 
     // Loop for ever.
     static const char Netscape[] = "NETSCAPE2.0";
@@ -147,17 +113,25 @@ TGifEncoder::TGifEncoder(const std::string& file, int width, int height)
     Check(EGifPutExtensionTrailer(gif_.get()));
 }
 
+// No exception may cross giflib's C frames: the file's is kept for Check.
 int TGifEncoder::Append(GifFileType* gif, const GifByteType* data, int length)
 {
     auto* self = static_cast<TGifEncoder*>(gif->UserData);
-    self->bytes_.insert(self->bytes_.end(), data, data + length);
-    return length;
+    try {
+        self->out_.Write(data, size_t(length));
+        return length;
+    } catch (...) {
+        self->failedWrite_ = std::current_exception();
+        return 0;
+    }
 }
 
-void TGifEncoder::Check(int status) const
+void TGifEncoder::Check(int status)
 {
+    if (failedWrite_)
+        std::rethrow_exception(std::exchange(failedWrite_, nullptr));
     if (status != GIF_OK)
-        throw TBadLine{"cannot write " + file_};
+        out_.Fail(GifErrorString(gif_ ? gif_->Error : E_GIF_ERR_WRITE_FAILED));
 }
 
 uint16_t TGifEncoder::IndexOf(uint32_t color)
@@ -167,7 +141,7 @@ uint16_t TGifEncoder::IndexOf(uint32_t color)
     auto it = index_.find(color);
     if (it == index_.end()) {
         if (palette_.size() == MaxColors)
-            throw TBadLine{"cannot write " + file_ + ": more than 256 colours"};
+            out_.Fail("more than 256 colours");
         it = index_.emplace(color, uint16_t(palette_.size())).first;
         palette_.push_back(color);
     }
@@ -176,44 +150,46 @@ uint16_t TGifEncoder::IndexOf(uint32_t color)
     return lastIndex_;
 }
 
-void TGifEncoder::Add(const uint32_t* pixels)
+TGifEncoder::TRect TGifEncoder::ChangedRect(const uint32_t* pixels) const
 {
     const size_t w = width_, h = height_;
-
-    // The rectangle [left, right) x [top, bottom) that changed since the frame
-    // before; the first frame is whole.
-    size_t left = 0, right = w, top = 0, bottom = h;
-    const bool first = previous_.empty();
-    if (!first) {
-        left = w, right = 0, top = h, bottom = 0;
-        for (size_t y = 0; y < h; ++y) {
-            const uint32_t* now = pixels + y * w;
-            const uint32_t* before = previous_.data() + y * w;
-            size_t x0 = 0;
-            while (x0 < w && ((now[x0] ^ before[x0]) & RgbMask) == 0)
-                ++x0;
-            if (x0 == w)
-                continue;
-            size_t x1 = w;
-            while (((now[x1 - 1] ^ before[x1 - 1]) & RgbMask) == 0)
-                --x1;
-            top = std::min(top, y);
-            bottom = y + 1;
-            left = std::min(left, x0);
-            right = std::max(right, x1);
-        }
-        // Nothing changed (a paused plate): one pixel keeps the frame and its delay.
-        if (top == h)
-            left = 0, right = 1, top = 0, bottom = 1;
+    if (previous_.empty())
+        return {0, w, 0, h}; // the first frame is whole
+    TRect r{w, 0, h, 0};
+    for (size_t y = 0; y < h; ++y) {
+        const uint32_t* now = pixels + y * w;
+        const uint32_t* before = previous_.data() + y * w;
+        size_t x0 = 0;
+        while (x0 < w && ((now[x0] ^ before[x0]) & RgbMask) == 0)
+            ++x0;
+        if (x0 == w)
+            continue;
+        size_t x1 = w;
+        while (((now[x1 - 1] ^ before[x1 - 1]) & RgbMask) == 0)
+            --x1;
+        r.Top = std::min(r.Top, y);
+        r.Bottom = y + 1;
+        r.Left = std::min(r.Left, x0);
+        r.Right = std::max(r.Right, x1);
     }
-    const size_t rw = right - left, rh = bottom - top;
+    // Nothing changed (a paused plate): one pixel keeps the frame and its delay.
+    if (r.Top == h)
+        r = {0, 1, 0, 1};
+    return r;
+}
+
+void TGifEncoder::Add(const uint32_t* pixels)
+{
+    const TRect r = ChangedRect(pixels);
+    const size_t rw = r.Right - r.Left, rh = r.Bottom - r.Top;
 
     // The rectangle's colours, new ones joining the palette.
+    const bool first = previous_.empty();
     indices_.resize(rw * rh);
     bool anyUnchanged = false;
     for (size_t y = 0; y < rh; ++y)
         for (size_t x = 0; x < rw; ++x) {
-            const size_t at = (top + y) * w + left + x;
+            const size_t at = (r.Top + y) * width_ + r.Left + x;
             const uint32_t color = pixels[at] & RgbMask;
             const bool same = !first && color == (previous_[at] & RgbMask);
             anyUnchanged = anyUnchanged || same;
@@ -239,51 +215,61 @@ void TGifEncoder::Add(const uint32_t* pixels)
     // the size the frame needs gives the shortest codes.
     ColorMapObject* sized = GifMakeMapObject(1 << TableBits(std::max(entries, size_t(2))), nullptr);
     if (!sized)
-        throw TBadLine{"cannot write " + file_};
+        throw std::bad_alloc();
     GifFreeMapObject(gif_->SColorMap);
     gif_->SColorMap = sized;
 
-    Check(EGifPutImageDesc(gif_.get(), int(left), int(top), int(rw), int(rh), false, nullptr));
+    PutLines(r, transparent);
+    previous_.assign(pixels, pixels + width_ * height_);
+}
+
+void TGifEncoder::PutLines(const TRect& r, int transparent)
+{
+    const size_t rw = r.Right - r.Left, rh = r.Bottom - r.Top;
+    Check(EGifPutImageDesc(gif_.get(), int(r.Left), int(r.Top), int(rw), int(rh), false, nullptr));
     row_.resize(rw);
     for (size_t y = 0; y < rh; ++y) {
         for (size_t x = 0; x < rw; ++x) {
             const uint16_t index = indices_[y * rw + x];
             row_[x] = GifPixelType(index != Unchanged ? index
-                                   : transparent != NO_TRANSPARENT_COLOR ? uint16_t(transparent)
-                                                                         : IndexOf(previous_[(top + y) * w + left + x] & RgbMask));
+                                   : transparent != NO_TRANSPARENT_COLOR
+                                       ? uint16_t(transparent)
+                                       : IndexOf(previous_[(r.Top + y) * width_ + r.Left + x] & RgbMask));
         }
         Check(EGifPutLine(gif_.get(), row_.data(), int(rw)));
     }
-
-    previous_.assign(pixels, pixels + w * h);
 }
 
-std::vector<uint8_t> TGifEncoder::Finish()
+void TGifEncoder::Finish()
 {
     int error = 0;
-    if (EGifCloseFile(gif_.release(), &error) != GIF_OK)
-        throw TBadLine{"cannot write " + file_};
+    const int status = EGifCloseFile(gif_.release(), &error); // writes the trailer
+    if (failedWrite_)
+        std::rethrow_exception(std::exchange(failedWrite_, nullptr));
+    if (status != GIF_OK)
+        out_.Fail(GifErrorString(error));
 
-    // Our screen descriptor with the real table, then giflib's frames.
+    // Our screen descriptor with the real table over giflib's, whose
+    // provisional table's rest then goes.
     const int bits = TableBits(tableEntries_);
-    std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
-    const auto word = [&out](size_t v) {
-        out.push_back(uint8_t(v & 0xFF));
-        out.push_back(uint8_t(v >> 8));
+    std::vector<uint8_t> screen = {'G', 'I', 'F', '8', '9', 'a'};
+    const auto word = [&screen](size_t v) {
+        screen.push_back(uint8_t(v & 0xFF));
+        screen.push_back(uint8_t(v >> 8));
     };
     word(width_);
     word(height_);
-    out.push_back(uint8_t(0x80 | 0x70 | (bits - 1))); // a global table; 8 bits a primary, as the plate draws
-    out.push_back(0);                                  // background: the first colour
-    out.push_back(0);                                  // square pixels
+    screen.push_back(uint8_t(0x80 | 0x70 | (bits - 1))); // a global table; 8 bits a primary, as the plate draws
+    screen.push_back(0);                                  // background: the first colour
+    screen.push_back(0);                                  // square pixels
     for (size_t i = 0; i < (size_t(1) << bits); ++i) {
         const uint32_t color = i < palette_.size() ? palette_[i] : 0;
-        out.push_back(uint8_t(color >> 16));
-        out.push_back(uint8_t(color >> 8));
-        out.push_back(uint8_t(color));
+        screen.push_back(uint8_t(color >> 16));
+        screen.push_back(uint8_t(color >> 8));
+        screen.push_back(uint8_t(color));
     }
-    out.insert(out.end(), bytes_.begin() + std::ptrdiff_t(screenEnd_), bytes_.end());
-    return out;
+    out_.Overwrite(0, screen.data(), screen.size());
+    out_.Erase(screen.size(), screenEnd_);
 }
 
 } // namespace
@@ -293,9 +279,16 @@ void WriteGif(const std::string& file, int width, int height, int32_t frames,
 {
     if (!EndsInGif(file))
         throw TBadLine{"only GIF animations can be written"};
-    TOutputFile out(file);
-    TGifEncoder gif(file, width, height);
-    for (int32_t k = 0; k < frames; ++k)
-        gif.Add(nextFrame());
-    out.WriteAll(gif.Finish());
+    // Memory that runs out, for the frames or for their coding, fails the
+    // recording as a full disk would: the file is not written.
+    try {
+        TWholeFile out(file);
+        TGifEncoder gif(out, width, height);
+        for (int32_t k = 0; k < frames; ++k)
+            gif.Add(nextFrame());
+        gif.Finish();
+        out.Commit();
+    } catch (const std::bad_alloc&) {
+        throw TBadLine{"cannot write " + file + ": " + std::strerror(ENOMEM)};
+    }
 }

@@ -18,9 +18,13 @@ constexpr int GifFrameDelay = 4;
 // frame is whole, each later one only the rectangle that changed, with the
 // unchanged pixels in it transparent.
 //
+// Each frame goes to the file as it comes, so the memory a recording takes
+// does not grow with its length. The file is whole or untouched (wholefile.h).
+//
 // Throws TBadLine before nextFrame is first called when FILE does not end in
-// ".gif" or cannot be opened; as soon as the pictures hold more than 256
-// colours; and when the whole file cannot be written. An exception from
-// nextFrame passes through. A file that fails is removed.
+// ".gif" or cannot be created; as soon as the pictures hold more than 256
+// colours; when the whole file cannot be written; and when memory runs out,
+// in nextFrame too. Any other exception from nextFrame passes through. On any
+// failure the file that was there stays as it was.
 void WriteGif(const std::string& file, int width, int height, int32_t frames,
               const std::function<const uint32_t*()>& nextFrame);

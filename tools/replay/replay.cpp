@@ -3,57 +3,36 @@
 #include "../../facsSteer/moveplate.h"
 #include "../../platform/rtl.h"
 #include "gifwriter.h"
+#include "wholefile.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <new>
 #include <ostream>
 
 // ---- Picture writer ----------------------------------------------------------
 
-namespace {
-
-// Writes all of bytes to an existing file that is no regular file (a device,
-// a pipe): there is nothing to replace atomically and nothing to remove.
-bool WriteInPlace(const QString& file, const QByteArray& bytes)
-{
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const bool written = out.write(bytes) == bytes.size();
-    out.close();
-    return written && out.error() == QFileDevice::NoError;
-}
-
-} // namespace
-
 void WritePng(const uint32_t* pixels, int width, int height, const std::string& file)
 {
-    const QImage image(reinterpret_cast<const uchar*>(pixels), width, height, width * int(sizeof(uint32_t)),
-                       QImage::Format_RGB32);
-    // Encoded in memory first: Qt's writer reports success for a file whose
-    // tail never reached the disk, since its buffer is flushed only at close.
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
-        throw TBadLine{"cannot encode the picture for " + file};
-
-    const QString name = QString::fromStdString(file);
-    const QFileInfo target(name);
-    if (target.exists() && !target.isFile() && !target.isDir()) {
-        if (!WriteInPlace(name, png))
-            throw TBadLine{"cannot write " + file};
-        return;
+    // Coded in memory, then written and checked by our own writer: Qt's
+    // writers report success for a small file whose flush failed.
+    try {
+        const QImage image(reinterpret_cast<const uchar*>(pixels), width, height, width * int(sizeof(uint32_t)),
+                           QImage::Format_RGB32);
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            throw TBadLine{"cannot encode the picture for " + file};
+        TWholeFile out(file);
+        out.Write(png.constData(), size_t(png.size()));
+        out.Commit();
+    } catch (const std::bad_alloc&) {
+        throw TBadLine{"cannot write " + file + ": " + std::strerror(ENOMEM)};
     }
-    // A new or regular file is written beside the target and renamed over it
-    // once whole, so a failed write leaves no partial file and the old one as it was.
-    QSaveFile out(name);
-    if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.commit())
-        throw TBadLine{"cannot write " + file};
 }
 
 void EnsureReplayApplication()

@@ -19,8 +19,8 @@ struct TReplayOptions {
     bool NoWindow = false; // act on the plate alone, with no window made
 };
 
-// Writes a PNG with Qt's writer, checking that the whole file reached the
-// disk; a file that cannot be written whole is removed. Throws TBadLine.
+// Writes a PNG, whole or not at all (wholefile.h); memory that runs out is a
+// failed write. Throws TBadLine "cannot write FILE: REASON".
 void WritePng(const uint32_t* pixels, int width, int height, const std::string& file);
 
 // Makes the QApplication that the window needs, on Qt's offscreen platform

@@ -530,6 +530,8 @@ constexpr size_t MaxLineBytes = size_t(1) << 20;
 
 enum class TLineRead { Line, End, TooLong };
 
+const char ByteOrderMark[] = "\xEF\xBB\xBF";
+
 // Reads the next line into line, without its line feed, and reads no further
 // than MaxLineBytes into a longer one, so no line costs more memory than that.
 TLineRead ReadLine(std::istream& in, std::string& line)
@@ -568,6 +570,10 @@ int TScriptRunner::Run(std::istream& script)
     int lineNumber = 0;
     for (TLineRead read; (read = ReadLine(script, line)) != TLineRead::End;) {
         ++lineNumber;
+        // Some editors start a UTF-8 file with a byte-order mark; it is no
+        // part of the first line.
+        if (lineNumber == 1 && line.rfind(ByteOrderMark, 0) == 0)
+            line.erase(0, sizeof ByteOrderMark - 1);
         if (read == TLineRead::TooLong) {
             out_.flush();
             err_ << "line " << lineNumber << ": line longer than " << MaxLineBytes

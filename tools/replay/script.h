@@ -6,7 +6,8 @@
 // Script words: text S, create, delete, pause, toggle, move X Y,
 // up left|right|middle X Y, radius N, attach N, repel N, idle [K], dump,
 // snapshot FILE, record FILE K (FILE one word: a path without blanks). Blank
-// lines and lines whose first non-blank character is '#' are skipped.
+// lines and lines whose first non-blank character is '#' are skipped, and so
+// is a UTF-8 byte-order mark at the start of a script.
 #pragma once
 
 #include "../../facsSteer/plate.h"
