@@ -3,7 +3,7 @@
 #include "../platform/rtl.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
 
 const char* const SearchViewHelp =
     "Maus über dem Bild:\n"
@@ -219,64 +219,82 @@ namespace {
 bool UnderTree(uint32_t pixel)
 {
     const TColor color = pixel & 0xFFFFFF;
-    return color == clBlack || color == clMaroon;
+    return (color == clBlack) | (color == clMaroon);
 }
 
-void DrawTree(const TPlate& plate, TBitmap& picture, std::vector<uint8_t>& marks)
+// One line of the tree from (x0, y0) to (x1, y1), both ends included, a
+// pixel per step along the longer axis (Bresenham's walk). It is walked
+// straight on the picture, since it goes only where the picture shows black
+// or an edge.
+void TreeLine(TCanvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t pixel)
 {
-    const int width = picture.Width(), height = picture.Height();
-    marks.resize(size_t(width) * size_t(height));
-    TLineMask mask(marks.data(), width, height);
-    for (const TBaseShape* node : plate.Nodes)
-        if (node != plate.StartNode && node->Parent && SearchMarkOf(plate, *node) != TSearchMark::Unreached)
-            mask.Line(node->X, node->Y, node->Parent->X, node->Parent->Y);
-
-    // Paint and clear the marks; most runs of eight are empty.
-    const uint32_t tree = 0xFF000000u | TSearchViewLook::TreeColor;
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = marks.data() + size_t(y) * size_t(width);
-        uint32_t* pixels = picture.Canvas().ScanLine(y);
-        constexpr int Run = 8;
-        for (int x = 0; x < width; x += Run) {
-            const int end = std::min(x + Run, width);
-            uint64_t eight = 0;
-            if (end - x == Run)
-                std::memcpy(&eight, row + x, sizeof eight);
-            if (end - x == Run && eight == 0)
-                continue;
-            for (int k = x; k < end; ++k)
-                if (row[k] && UnderTree(pixels[k]))
-                    pixels[k] = tree;
-            std::memset(row + x, 0, size_t(end - x));
+    const int64_t adx = std::abs(int64_t(x1) - x0), ady = std::abs(int64_t(y1) - y0);
+    const bool alongX = adx >= ady;
+    const int64_t major = alongX ? adx : ady, minor = alongX ? ady : adx;
+    const int64_t stepX = x1 < x0 ? -1 : 1, stepY = y1 < y0 ? -1 : 1;
+    const int64_t width = canvas.Width(), height = canvas.Height();
+    int64_t x = x0, y = y0, error = 2 * minor - major;
+    for (int64_t i = 0; i <= major; ++i) {
+        if (x >= 0 && y >= 0 && x < width && y < height) {
+            uint32_t& at = canvas.ScanLine(int(y))[x];
+            at = UnderTree(at) ? pixel : at;
         }
+        if (error > 0) {
+            (alongX ? y : x) += alongX ? stepY : stepX;
+            error -= 2 * major;
+        }
+        error += 2 * minor;
+        (alongX ? x : y) += alongX ? stepX : stepY;
     }
 }
 
-void Outline(TCanvas& canvas, const TPoint* corners, int count)
+void DrawTree(const TPlate& plate, TCanvas& canvas)
 {
-    canvas.MoveTo(corners[count - 1].X, corners[count - 1].Y);
-    for (int i = 0; i < count; ++i)
-        canvas.LineTo(corners[i].X, corners[i].Y);
+    const uint32_t tree = 0xFF000000u | TSearchViewLook::TreeColor;
+    for (const TBaseShape* node : plate.Nodes)
+        if (node != plate.StartNode && node->Parent && SearchMarkOf(plate, *node) != TSearchMark::Unreached)
+            TreeLine(canvas, node->X, node->Y, node->Parent->X, node->Parent->Y, tree);
+}
+
+void PutPixel(TCanvas& canvas, int32_t x, int32_t y, uint32_t pixel)
+{
+    if (x >= 0 && y >= 0 && x < canvas.Width() && y < canvas.Height())
+        canvas.ScanLine(y)[x] = pixel;
+}
+
+// A square of half side d and a diamond of half diagonal d around (x, y),
+// one pixel wide: their sides run along the axes and the diagonals, so they
+// are set pixel by pixel.
+void Square(TCanvas& canvas, int32_t x, int32_t y, int32_t d, uint32_t pixel)
+{
+    for (int32_t i = -d; i <= d; ++i) {
+        PutPixel(canvas, x + i, y - d, pixel);
+        PutPixel(canvas, x + i, y + d, pixel);
+        PutPixel(canvas, x - d, y + i, pixel);
+        PutPixel(canvas, x + d, y + i, pixel);
+    }
+}
+
+void Diamond(TCanvas& canvas, int32_t x, int32_t y, int32_t d, uint32_t pixel)
+{
+    for (int32_t i = 0; i <= d; ++i) {
+        PutPixel(canvas, x + i, y - d + i, pixel);
+        PutPixel(canvas, x + d - i, y + i, pixel);
+        PutPixel(canvas, x - i, y + d - i, pixel);
+        PutPixel(canvas, x - d + i, y - i, pixel);
+    }
 }
 
 void DrawMarks(const TPlate& plate, TCanvas& canvas)
 {
-    canvas.Pen.Style = TPenStyle::psSolid;
-    canvas.Pen.Width = 1;
+    const uint32_t expanded = 0xFF000000u | TSearchViewLook::ExpandedColor;
+    const uint32_t waiting = 0xFF000000u | TSearchViewLook::WaitingColor;
     for (const TBaseShape* node : plate.Nodes) {
         const TSearchMark mark = SearchMarkOf(plate, *node);
-        const int32_t x = node->X, y = node->Y;
-        if (mark == TSearchMark::Expanded) {
-            const int32_t d = node->Radius + TSearchViewLook::ExpandedMargin;
-            const TPoint square[] = {{x - d, y - d}, {x + d, y - d}, {x + d, y + d}, {x - d, y + d}};
-            canvas.Pen.Color = TSearchViewLook::ExpandedColor;
-            Outline(canvas, square, 4);
-        } else if (mark == TSearchMark::Waiting) {
-            const int32_t d = node->Radius + TSearchViewLook::WaitingMargin;
-            const TPoint diamond[] = {{x, y - d}, {x + d, y}, {x, y + d}, {x - d, y}};
-            canvas.Pen.Color = TSearchViewLook::WaitingColor;
-            Outline(canvas, diamond, 4);
-        }
+        if (mark == TSearchMark::Expanded)
+            Square(canvas, node->X, node->Y, node->Radius + TSearchViewLook::ExpandedMargin, expanded);
+        else if (mark == TSearchMark::Waiting)
+            Diamond(canvas, node->X, node->Y, node->Radius + TSearchViewLook::WaitingMargin, waiting);
     }
 }
 
@@ -299,11 +317,11 @@ void DrawFigures(const TPlate& plate, TCanvas& canvas)
 
 } // namespace
 
-void DrawSearchView(const TPlate& plate, TBitmap& picture, std::vector<uint8_t>& marks)
+void DrawSearchView(const TPlate& plate, TBitmap& picture)
 {
     // Tree first: the marks and the figures go over it.
     if (SearchRan(plate))
-        DrawTree(plate, picture, marks);
+        DrawTree(plate, picture.Canvas());
     DrawMarks(plate, picture.Canvas());
     DrawFigures(plate, picture.Canvas());
 }
@@ -316,6 +334,6 @@ const TBitmap* TSearchView::Shown(const TPlate& plate)
     if (!copy_ || copy_->Width() != own->Width() || copy_->Height() != own->Height())
         copy_ = std::make_unique<TBitmap>(own->Width(), own->Height());
     std::copy(own->Bits(), own->Bits() + size_t(own->Width()) * size_t(own->Height()), copy_->Bits());
-    DrawSearchView(plate, *copy_, marks_);
+    DrawSearchView(plate, *copy_);
     return copy_.get();
 }

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 // Where a node stands in the last search.
 enum class TSearchMark { Unreached, Waiting, Expanded };
@@ -53,8 +52,7 @@ int32_t NodeAt(const TPlate& plate, int32_t x, int32_t y);
 
 // Draws the view onto picture, which holds a copy of the plate's picture:
 // the search tree under the nodes and the path, the marks, the figures.
-// marks is scratch of a byte per pixel, all zero before and after.
-void DrawSearchView(const TPlate& plate, TBitmap& picture, std::vector<uint8_t>& marks);
+void DrawSearchView(const TPlate& plate, TBitmap& picture);
 
 // Writes text (UTF-8) with the view's small letters, the top left corner of
 // the first at (x, y); characters it has no letter for stay blank. Returns the
@@ -84,5 +82,4 @@ public:
 private:
     bool on_ = false;
     std::unique_ptr<TBitmap> copy_;
-    std::vector<uint8_t> marks_;
 };
