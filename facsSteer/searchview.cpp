@@ -93,6 +93,13 @@ std::string SearchInfoAt(const TPlate& plate, int32_t x, int32_t y)
 
 namespace {
 
+// A colour as a pixel of the picture, whose top byte is all ones.
+constexpr uint32_t Opaque(TColor color)
+{
+    constexpr uint32_t OpaqueAlpha = 0xFF000000u;
+    return OpaqueAlpha | color;
+}
+
 constexpr int32_t GlyphWidth = 5, GlyphHeight = 7, GlyphAdvance = GlyphWidth + 1;
 
 struct TGlyph {
@@ -197,7 +204,7 @@ int32_t FiguresTextWidth(const std::string& text, int32_t scale)
 int32_t DrawFiguresText(TCanvas& canvas, int32_t x, int32_t y, const std::string& text, TColor color,
                         int32_t scale)
 {
-    const uint32_t pixel = 0xFF000000u | color;
+    const uint32_t pixel = Opaque(color);
     int32_t left = x;
     for (size_t i = 0; i < text.size();) {
         if (const TGlyph* glyph = GlyphOf(NextCode(text, i)))
@@ -250,7 +257,7 @@ void TreeLine(TCanvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, u
 
 void DrawTree(const TPlate& plate, TCanvas& canvas)
 {
-    const uint32_t tree = 0xFF000000u | TSearchViewLook::TreeColor;
+    const uint32_t tree = Opaque(TSearchViewLook::TreeColor);
     for (const TBaseShape* node : plate.Nodes)
         if (node != plate.StartNode && node->Parent && SearchMarkOf(plate, *node) != TSearchMark::Unreached)
             TreeLine(canvas, node->X, node->Y, node->Parent->X, node->Parent->Y, tree);
@@ -287,8 +294,8 @@ void Diamond(TCanvas& canvas, int32_t x, int32_t y, int32_t d, uint32_t pixel)
 
 void DrawMarks(const TPlate& plate, TCanvas& canvas)
 {
-    const uint32_t expanded = 0xFF000000u | TSearchViewLook::ExpandedColor;
-    const uint32_t waiting = 0xFF000000u | TSearchViewLook::WaitingColor;
+    const uint32_t expanded = Opaque(TSearchViewLook::ExpandedColor);
+    const uint32_t waiting = Opaque(TSearchViewLook::WaitingColor);
     for (const TBaseShape* node : plate.Nodes) {
         const TSearchMark mark = SearchMarkOf(plate, *node);
         if (mark == TSearchMark::Expanded)
@@ -307,10 +314,10 @@ void DrawFigures(const TPlate& plate, TCanvas& canvas)
     const int32_t height = GlyphHeight * scale + 2 * pad;
     const int32_t top = canvas.Height() - height - pad;
     const int32_t left = pad;
-    for (int32_t y = top; y < top + height; ++y) {
+    for (int32_t y = std::max(top, 0); y < top + height; ++y) {
         uint32_t* row = canvas.ScanLine(y);
         for (int32_t x = left; x < std::min(left + width + 2 * pad, int32_t(canvas.Width())); ++x)
-            row[x] = 0xFF000000u | TSearchViewLook::FiguresBackground;
+            row[x] = Opaque(TSearchViewLook::FiguresBackground);
     }
     DrawFiguresText(canvas, left + pad, top + pad, line, TSearchViewLook::FiguresColor, scale);
 }
