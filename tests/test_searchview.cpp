@@ -103,6 +103,7 @@ private slots:
     void figuresAndPointer();
     void plateStaysAsItWas_data();
     void plateStaysAsItWas();
+    void bothFacesShowTheSameView();
     void stepWhilePausedEqualsIdleFrames_data();
     void stepWhilePausedEqualsIdleFrames();
     void badViewAndStepLines_data();
@@ -250,6 +251,17 @@ void TestSearchView::plateStaysAsItWas()
         QCOMPARE(canvas(face).Pen.Width, canvas(unviewed).Pen.Width);
         QCOMPARE(canvas(face).Brush.Color, canvas(unviewed).Brush.Color);
     }
+}
+
+void TestSearchView::bothFacesShowTheSameView()
+{
+    // Switched on amid running frames, stepped while paused, then a middle
+    // click draws the plate anew with its new node, not searched yet.
+    const std::vector<std::string> script = {"text 45", "create", "idle 3", "view search", "idle 2",
+                                             "pause", "step", "up middle 300 200"};
+    const TRun window = Act(true, script), alone = Act(false, script);
+    QVERIFY(!window.Shown.empty());
+    QVERIFY(window.Shown == alone.Shown);
 }
 
 void TestSearchView::stepWhilePausedEqualsIdleFrames_data()
