@@ -50,6 +50,11 @@ bool TPlate::Idle()
     return false; // the next frame follows as soon as no input is waiting
 }
 
+void TPlate::StepFrame()
+{
+    Step();
+}
+
 void TPlate::Step()
 {
     using Clock = std::chrono::steady_clock;

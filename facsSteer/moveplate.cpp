@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionGroupBox>
+#include <QToolTip>
 
 #include <utility>
 
@@ -304,10 +305,68 @@ void TMovePlate::ShowPlate()
     SetFontColor(Lbl_Pfad, Shown.StatusColor);
     SetCaption(Lbl_Pfad, Shown.Status);
     SetColor(Shown.Background);
-    if (PictureChanged) {
+    if (PictureChanged || viewChanged_) {
         PictureChanged = false;
-        ImagePaint->Show(Picture.get());
+        viewChanged_ = false;
+        ImagePaint->Show(searchView_.Shown(*this));
+        // The nodes under a resting pointer have moved or been searched anew.
+        if (searchView_.On() && ImagePaint->underMouse())
+            ShowSearchTip(MouseX, MouseY);
     }
+}
+
+void TMovePlate::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key != Qt::Key_F1 && key != Qt::Key_F2 && key != Qt::Key_F3) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    Application.Dispatch([&] { FormKeyDown(this, key); });
+    event->accept();
+}
+
+void TMovePlate::FormKeyDown(QObject*, int Key)
+{
+    switch (Key) {
+    case Qt::Key_F1:
+        ShowHelp();
+        break;
+    case Qt::Key_F2:
+        searchView_.SetOn(!searchView_.On());
+        viewChanged_ = true;
+        if (!searchView_.On())
+            ShowSearchTip(-1, -1);
+        ShowPlate();
+        break;
+    case Qt::Key_F3:
+        StepFrame();
+        ShowPlate();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMovePlate::ShowHelp()
+{
+    if (!HelpBox) {
+        HelpBox = new QMessageBox(QMessageBox::Information, QStringLiteral("Hilfe"),
+                                  QString::fromUtf8(SearchViewHelp), QMessageBox::Close, this);
+        HelpBox->setObjectName(QStringLiteral("HelpBox"));
+        HelpBox->setModal(false); // the plate goes on running beside it
+    }
+    HelpBox->show();
+    HelpBox->raise();
+}
+
+void TMovePlate::ShowSearchTip(int x, int y)
+{
+    searchTip_ = searchView_.On() ? SearchInfoAt(*this, x, y) : std::string();
+    if (searchTip_.empty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(ImagePaint->mapToGlobal(QPoint(x, y)), QString::fromStdString(searchTip_), ImagePaint);
 }
 
 void TMovePlate::FormCreate(QObject*)
@@ -354,6 +413,8 @@ void TMovePlate::Button2MouseUp(QObject*, TMouseButton, TShiftState, int, int)
 void TMovePlate::ImagePaintMouseMove(QObject*, TShiftState, int X, int Y)
 {
     MouseMove(X, Y);
+    if (searchView_.On())
+        ShowSearchTip(X, Y);
 }
 
 void TMovePlate::ImagePaintMouseUp(QObject*, TMouseButton Button, TShiftState, int X, int Y)

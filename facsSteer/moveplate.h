@@ -8,10 +8,12 @@
 #include "../platform/controls.h"
 #include "../platform/image.h"
 #include "plate.h"
+#include "searchview.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWidget>
@@ -71,21 +73,38 @@ public:
     void ScrollBar_DistRotChange(QObject* Sender);
     void SB_RepelDistRotChange(QObject* Sender);
 
+    // Keys beyond the designed window: F1 the help, F2 the search view on or
+    // off, F3 one frame. Other keys change nothing.
+    void FormKeyDown(QObject* Sender, int Key);
+    bool SearchViewOn() const { return searchView_.On(); }
+    // What the tooltip at the pointer says while the search view is on; empty
+    // when it shows none.
+    const std::string& SearchTip() const { return searchTip_; }
+    QMessageBox* HelpBox = nullptr; // made on the first F1
+
     // A label's text colour, as the window shows it.
     static TColor FontColor(const QLabel* label);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateComponents();
     void BindEvents();
     // Brings captions, colours and the image up to what the plate reports.
     void ShowPlate();
+    void ShowHelp();
+    // The tooltip at (x, y) over the plate image, from the search's fields.
+    void ShowSearchTip(int x, int y);
 
     // Painted by the window itself rather than set on its palette: a palette
     // change reaches every control, and each new palette gives the style's
     // caches new keys, so a long run of Pause clicks would fill them for good.
     TColor color_ = clSilver; // as designed; FormCreate makes it black
+
+    TSearchView searchView_;
+    bool viewChanged_ = false; // the image must show the picture anew though the plate's is as it was
+    std::string searchTip_;
 };

@@ -128,6 +128,9 @@ public:
     // true when the plate waits for the next input (paused), false when the
     // next frame should follow as soon as the waiting input is handled.
     bool Idle();
+    // The one-frame key: exactly one frame, paused or not, leaving Paused and
+    // the background as they are, so a paused plate can be stepped through.
+    void StepFrame();
     // The frame step: rebuild, move, search, compose on the back buffer,
     // then copy it onto the picture.
     void Step();

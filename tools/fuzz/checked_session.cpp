@@ -76,14 +76,17 @@ public:
             s_.label2Written_ = true;
     }
 
-    void IdleTurn() override
+    void IdleTurn() override { Turn(!face_.Plate().Paused, [this] { face_.IdleTurn(); }); }
+    void PressStepKey() override { Turn(true, [this] { face_.PressStepKey(); }); }
+
+    // One idle turn or one press of the one-frame key, within the limits.
+    template <class TAction> void Turn(bool frameRuns, const TAction& action)
     {
-        TPlate& plate = face_.Plate();
+        const TPlate& plate = face_.Plate();
         if (s_.turnsThisLine_ >= s_.limits_.MaxIdle || s_.frames_ >= s_.limits_.MaxFrames ||
             s_.frameCost_ >= s_.limits_.MaxFrameCost)
             throw TOverLimit{};
-        const bool frameRuns = !plate.Paused;
-        face_.IdleTurn();
+        action();
         ++s_.turnsThisLine_;
         if (frameRuns) {
             ++s_.frames_;
@@ -97,6 +100,8 @@ public:
     void ReleaseOnToggle() override { face_.ReleaseOnToggle(); }
     void MoveMouse(int32_t x, int32_t y) override { face_.MoveMouse(x, y); }
     void MoveBar(TBar bar, int32_t position) override { face_.MoveBar(bar, position); }
+    void SetSearchView(bool on) override { face_.SetSearchView(on); }
+    const TBitmap* ShownPicture() override { return face_.ShownPicture(); }
     const TPlate& Plate() const override { return face_.Plate(); }
     TPlate& Plate() override { return face_.Plate(); }
     TPlateShown Shown() const override { return face_.Shown(); }
@@ -197,10 +202,12 @@ bool TCheckedSession::Run(const std::string& line)
         if (!runner_->RunLine(line, int(script_.size() + 1)))
             return false;
     } catch (const TOverLimit&) {
-        // An idle line is cut at the limit; any other line over it did nothing.
+        // An idle or step line is cut at the limit; any other line over it did nothing.
         if (turnsThisLine_ == 0)
             return false;
-        ran = "idle " + std::to_string(turnsThisLine_);
+        std::string word;
+        std::istringstream(line) >> word;
+        ran = word + " " + std::to_string(turnsThisLine_);
     }
     if (limits_.KeepScript)
         script_.push_back(ran);

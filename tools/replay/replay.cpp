@@ -136,6 +136,24 @@ void TWindowFace::IdleTurn()
     window_->ApplicationEvents1->Idle();
 }
 
+void TWindowFace::PressStepKey()
+{
+    TMovePlate& w = *window_;
+    Application.Dispatch([&] { w.FormKeyDown(&w, Qt::Key_F3); });
+}
+
+void TWindowFace::SetSearchView(bool on)
+{
+    TMovePlate& w = *window_;
+    if (w.SearchViewOn() != on)
+        Application.Dispatch([&] { w.FormKeyDown(&w, Qt::Key_F2); });
+}
+
+const TBitmap* TWindowFace::ShownPicture()
+{
+    return window_->ImagePaint->Picture();
+}
+
 const TPlate& TWindowFace::Plate() const
 {
     return *window_;

@@ -49,11 +49,14 @@ public:
     void ReleaseOnPlate(TMouseButton button, int32_t x, int32_t y) override;
     void MoveBar(TBar bar, int32_t position) override;
     void IdleTurn() override;
+    void PressStepKey() override;           // F3
+    void SetSearchView(bool on) override;   // F2, when the view is not yet so
 
     const TPlate& Plate() const override;
     TPlate& Plate() override;
     TPlateShown Shown() const override; // read off the window's labels and palette
     TColor ImageBackground() const override;
+    const TBitmap* ShownPicture() override; // what the plate image shows
 
     TMovePlate& Window() { return *window_; }
 

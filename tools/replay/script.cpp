@@ -465,6 +465,20 @@ void TScriptRunner::Act(const std::string& lineText)
             throw TBadLine{"negative count"};
         for (int32_t k = 0; k < count; ++k)
             f.IdleTurn();
+    } else if (word == "step") {
+        ExpectWords(words, 1, 2);
+        const int32_t count = words.size() == 2 ? ParseNumber(words[1]) : 1;
+        if (count < 0)
+            throw TBadLine{"negative count"};
+        for (int32_t k = 0; k < count; ++k)
+            f.PressStepKey();
+    } else if (word == "view") {
+        if (words.size() < 2)
+            throw TBadLine{"missing view"};
+        ExpectWords(words, 2, 2);
+        if (words[1] != "search" && words[1] != "plain")
+            throw TBadLine{"unknown view"};
+        f.SetSearchView(words[1] == "search");
     } else if (word == "dump") {
         ExpectWords(words, 1, 1);
         out_ << DumpPlate(f.Plate(), f.Shown());
@@ -495,7 +509,7 @@ void TScriptRunner::Snapshot(const std::string& file)
 {
     if (!options_.WritePicture)
         throw TBadLine{"this runner cannot write pictures"};
-    const TBitmap* picture = face_.Plate().Picture.get();
+    const TBitmap* picture = face_.ShownPicture();
     if (picture) {
         options_.WritePicture(picture->Bits(), picture->Width(), picture->Height(), file);
         return;
@@ -513,7 +527,7 @@ void TScriptRunner::Record(const std::string& file, int32_t frames)
     std::vector<uint32_t> plain;
     options_.WriteAnimation(file, TPlate::ImageWidth, TPlate::ImageHeight, frames, [&]() -> const uint32_t* {
         face_.IdleTurn();
-        if (const TBitmap* picture = face_.Plate().Picture.get())
+        if (const TBitmap* picture = face_.ShownPicture())
             return picture->Bits();
         // Nothing drawn yet (a paused plate): the image shows the background.
         plain.assign(size_t(TPlate::ImageWidth) * size_t(TPlate::ImageHeight), 0xFF000000u | face_.ImageBackground());

@@ -4,13 +4,14 @@
 // desktop's plate-replay share it.
 //
 // Script words: text S, create, delete, pause, toggle, move X Y,
-// up left|right|middle X Y, radius N, attach N, repel N, idle [K], dump,
-// snapshot FILE, record FILE K (FILE one word: a path without blanks). Blank
-// lines and lines whose first non-blank character is '#' are skipped, and so
-// is a UTF-8 byte-order mark at the start of a script.
+// up left|right|middle X Y, radius N, attach N, repel N, idle [K], step [K],
+// view search|plain, dump, snapshot FILE, record FILE K (FILE one word: a path
+// without blanks). Blank lines and lines whose first non-blank character is
+// '#' are skipped, and so is a UTF-8 byte-order mark at the start of a script.
 #pragma once
 
 #include "../../facsSteer/plate.h"
+#include "../../facsSteer/searchview.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,6 +44,8 @@ public:
     virtual void ReleaseOnPlate(TMouseButton button, int32_t x, int32_t y) = 0;
     virtual void MoveBar(TBar bar, int32_t position) = 0; // as the user drags it; the bar clamps
     virtual void IdleTurn() = 0;
+    virtual void PressStepKey() = 0;             // the one-frame key
+    virtual void SetSearchView(bool on) = 0;     // the search view's key, pressed when it is not yet so
 
     virtual const TPlate& Plate() const = 0;
     virtual TPlate& Plate() = 0;
@@ -50,6 +53,9 @@ public:
     virtual TPlateShown Shown() const = 0;
     // The colour the plate image shows while it has no picture.
     virtual TColor ImageBackground() const = 0;
+    // The picture the plate image shows now (with the search view when it is
+    // on); nullptr while it shows its background.
+    virtual const TBitmap* ShownPicture() = 0;
 };
 
 // The plate alone, as a face: the count box is a string, the bars are the
@@ -68,15 +74,19 @@ public:
     void ReleaseOnPlate(TMouseButton button, int32_t x, int32_t y) override { plate_.MouseUp(button, x, y); }
     void MoveBar(TBar bar, int32_t position) override { plate_.MoveBar(bar, position); }
     void IdleTurn() override { plate_.Idle(); }
+    void PressStepKey() override { plate_.StepFrame(); }
+    void SetSearchView(bool on) override { view_.SetOn(on); }
 
     const TPlate& Plate() const override { return plate_; }
     TPlate& Plate() override { return plate_; }
     TPlateShown Shown() const override { return plate_.Shown; }
     TColor ImageBackground() const override { return plate_.Shown.Background; }
+    const TBitmap* ShownPicture() override { return view_.Shown(plate_); }
 
 private:
     TPlate plate_;
     std::string countText_;
+    TSearchView view_;
 };
 
 // Writes width x height pixels (0xFFRRGGBB, row after row) as a picture file;
