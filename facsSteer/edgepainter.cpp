@@ -34,11 +34,6 @@ inline double PairPixels(int32_t reach)
     return 0.6 * (double(reach) + 1.0);
 }
 
-inline uint32_t Opaque(TColor c)
-{
-    return 0xFF000000u | (c & 0xFFFFFFu);
-}
-
 // floor(num / den) and the remainder that goes with it, for den > 0.
 inline void FloorDivide(int64_t num, int64_t den, int64_t& quotient, int64_t& remainder)
 {
