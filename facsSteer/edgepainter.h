@@ -10,16 +10,18 @@
 
 #include "../agenten/nodelist.h"
 #include "../platform/canvas.h"
-#include "../platform/twocores.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
+class TEdgeFrame;
+class TTwoCores;
+
 class TEdgePainter {
 public:
-    TEdgePainter() = default;
+    TEdgePainter();
+    ~TEdgePainter();
     TEdgePainter(const TEdgePainter&) = delete; // owns a mark per pixel, reused frame to frame
     TEdgePainter& operator=(const TEdgePainter&) = delete;
 
@@ -44,12 +46,20 @@ public:
     // node that lists any. Each core takes the columns on one side of the
     // middle node.
     //
-    // When underneath is set, the first core runs it before it starts on
-    // the lines, and nothing is painted on the canvas before it has ended:
-    // the rest of a frame can draw what the edges cover while the second core
-    // draws the lines. Neither the nodes' lists nor positions may change in it.
+    // In two steps, so that the frame can draw what the edges cover in
+    // between: Start sets the second core to work on its columns at once, and
+    // returns; the canvas stays the caller's. Finish hands the canvas over,
+    // draws the first core's columns, and returns when both are painted.
+    // Between the two, neither the nodes' lists nor the positions may change,
+    // and no other job may run on cores. A caller that fails in between calls
+    // Abandon instead: it waits for the second core, and nothing is painted.
+    void Start(TCanvas& canvas, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
+               TColor color, TTwoCores& cores);
+    void Finish();
+    void Abandon();
+    // Both steps at once.
     void Paint(TCanvas& canvas, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
-               TColor color, TTwoCores& cores, const std::function<void()>& underneath = {});
+               TColor color, TTwoCores& cores);
 
     // When not negative, the first core takes this many columns (rounded
     // down to the canvas) and the second the rest, wherever the nodes are.
@@ -63,67 +73,5 @@ public:
     double ForcedHeadPaints = HeadPaints;
 
 private:
-    // What one core keeps while it draws. It marks and paints only its own
-    // columns, Left .. Left + Width - 1 of the canvas, so that nothing it
-    // writes is read by the other; its coordinates start at Left.
-    struct TCore {
-        int64_t Left = 0;
-        int64_t Width = 0, TilesW = 0;
-        // The columns that a line can reach: within the box of all positions
-        // (none when OpenX0 > OpenX1).
-        int64_t OpenX0 = 0, OpenX1 = -1;
-        // Per tile, row after row: a bit per pixel, bit 8 r + c for row r and
-        // column c of the tile, set where marked or out of reach. A tile is
-        // full when all 64 are set.
-        std::vector<uint64_t> Marks;
-        int32_t Filled = 0;             // tiles filled this frame
-        std::vector<int32_t> Summed;    // full tiles above and left of each tile corner, (TilesW + 1) x (TilesH + 1)
-        int32_t FilledAtSummary = 0;    // tiles filled when Summed was made
-        int32_t OpenAtSummary = 0;      // tiles Summed knows open
-        std::vector<int32_t> Unsettled; // the lines of one node that its covered box does not settle
-        // A byte per pixel of the tiles, row after row (TilesW * 8 bytes a
-        // row), where the first nodes' lines go; all zero between frames.
-        std::vector<uint8_t> HeadMarks;
-    };
-
-    void Prepare(int width, int height, const std::vector<TPoint>& positions);
-    // Whether a node at (x, y), in the core's coordinates, has lines that can
-    // reach the core's columns.
-    bool WithinReach(const TCore& core, int64_t x, int64_t y, int32_t reach) const;
-    int32_t HeadNodes(const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach) const;
-    void MarkHead(TCore& core, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
-                  int32_t head);
-    void PaintNodes(TCore& core, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
-                    int32_t first);
-    void Summarise(TCore& core) const;
-    bool BoxFull(const TCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
-    int64_t LargestFullBox(const TCore& core, int64_t x, int64_t y, int64_t reach) const;
-    void GrowQuadrant(const TCore& core, int64_t x, int64_t y, int64_t signX, int64_t signY, int64_t reach,
-                      int64_t& sideX, int64_t& sideY) const;
-    // Marks the line from (x0, y0) to (x1, y1) in the core's coordinates but
-    // for the pixels within covered of (x0, y0) along both axes, which are
-    // marked already. Walks the line a tile's side at a time and skips the
-    // runs in full tiles.
-    void MarkLine(TCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t covered);
-    template <bool XMajor, class TFill>
-    void MarkRun(TCore& core, int64_t u, int64_t vMin, int64_t vMax, const TFill& fill);
-    template <bool XMajor, bool Rising>
-    void WalkDivided(TCore& core, int64_t u, int64_t uTo, int64_t v, uint64_t p, uint64_t step, int64_t den,
-                     int64_t vHi);
-    template <bool XMajor>
-    void WalkCarried(TCore& core, int64_t u, int64_t uTo, int64_t v, int64_t rem, int64_t twiceDv, int64_t den,
-                     int64_t vHi);
-    static void Add(TCore& core, size_t at, uint64_t bits);
-    void PaintMarks(TCanvas& canvas, TColor color, const TCore& core) const;
-
-    // The canvas's rows in tiles, and those a line can reach: within the box
-    // of all positions (none when openY0_ > openY1_).
-    int64_t height_ = 0, tilesH_ = 0;
-    int64_t openY0_ = 0, openY1_ = -1;
-    bool near_ = false;   // every position within +-2^30
-    bool wide_ = false;   // the AVX2 loops: allowed, run by the processor, and near_
-    double openArea_ = 0; // pixels a line can reach, both cores together
-    TCore cores_[2];
-    double leftShare_ = 0.5;       // of the nodes, left of the split, for both cores to take as long
-    std::vector<int64_t> columns_; // scratch: the x of every position
+    std::unique_ptr<TEdgeFrame> frame_; // the cores' state, kept from frame to frame
 };
