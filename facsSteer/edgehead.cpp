@@ -1,3 +1,5 @@
+// Phase 2 of the edge painter: the first nodes' lines in a byte per pixel,
+// gathered into the tile words. No Qt.
 #include "edgeframe.h"
 
 #include "../agenten/baseshape.h"

@@ -1,3 +1,5 @@
+// Phase 4 of the edge painter: per node, the skip tests, the covered square
+// and quadrant boxes, and the lines they leave for the walk. No Qt.
 #include "edgeframe.h"
 
 #include "../agenten/baseshape.h"

@@ -1,3 +1,6 @@
+// The edge painter's frame: its start and finish on the two cores, the
+// preparation of the tiles and the split, and the paint of the marks (phases
+// 1, 6 and 7 of the note in edgepainter.h). No Qt.
 #include "edgeframe.h"
 
 #include "../platform/bounds.h"

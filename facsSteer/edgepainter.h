@@ -1,11 +1,75 @@
-// The maroon edges of a dense plate. All edges have one colour, so the picture
-// is the union of their pixels, and on a dense plate each pixel lies on
-// hundreds of lines: once a part of the plate is covered, further lines there
-// change nothing. The painter keeps, per 8 x 8 tile of the plate, whether all
-// its pixels are marked already, and skips whole nodes, single lines and runs
-// of a line that only cross such tiles. Until the first few paints of each
-// pixel hardly a tile is full, so the lines of the first nodes go plainly into
-// a byte per pixel, which becomes the tiles' first marks. No Qt.
+// The edge painter: the maroon edges of a dense plate, bit for bit the
+// picture of drawing every listed line on the canvas, for a fraction of the
+// work. No Qt.
+//
+// Why it can skip. All edges have one colour, so the picture is the union of
+// their pixels, and on a dense plate each pixel lies on hundreds of lines:
+// once a part of the plate is covered, further lines there change nothing.
+// The painter keeps a mark per pixel, a word per 8 x 8 tile, and skips whole
+// nodes, single lines and runs of a line that only cross full tiles.
+//
+// The phases of a frame, Start to Finish (the file in brackets):
+//  1. Preparation (edgepainter.cpp): the box of all positions; the columns
+//     split at a tile edge between the two cores, where last frame's times
+//     say both would end together; per core, the tile words marked outside
+//     the box, clear inside.
+//  2. The first nodes' byte mask (edgehead.cpp): until the first nodes'
+//     lines are expected to paint each pixel in reach HeadPaints times,
+//     hardly a tile is full, so their lines go plainly into a byte per pixel
+//     (TLineMask), gathered into the tile words a tile's row per multiply.
+//  3. The summed table (edgetiles.cpp): per tile corner, the full tiles above
+//     and left of it, so that whether a box is full costs four reads. Made
+//     afresh once enough tiles have filled since.
+//  4. Per node (edgenodes.cpp):
+//     a. the skip tests: a node whose box of side reach lies off the core's
+//        columns, or is full, adds nothing;
+//     b. the covered square and the quadrant boxes: the largest full square
+//        round the node, grown per quadrant sideways and then up or down; a
+//        line whose far end lies in its quadrant's box adds nothing;
+//     c. the lines left (eight at a time with AVX2, edgewide.cpp): a line
+//        whose box of its ends is full adds nothing; the others
+//  5. take the run walk (edgewalk.cpp): along its longer axis a tile's side
+//     at a time; a run whose one or two tiles are full is skipped, the
+//     others set their pixels' bits.
+//  6. The wait: the second core waits for the frame to hand over the canvas
+//     (THandOff), since the edges go over the nodes drawn meanwhile.
+//  7. The paint (edgepainter.cpp): each core paints the marked pixels of its
+//     own columns, a tile's row at a time.
+//
+// The tile word, one uint64_t per tile; a set bit is a pixel marked, or out
+// of every line's reach:
+//
+//      bit 63                                                   bit 0
+//       | row 7 | row 6 | row 5 | row 4 | row 3 | row 2 | row 1 | row 0 |
+//                                                   row r: bits 8r+7 .. 8r
+//                                              column c of row r: bit 8r+c
+//
+// Why the picture is exact:
+//  - a one-colour picture is a union: a pixel marked twice, or a line left
+//    out whose pixels are all marked, changes nothing;
+//  - a line stays in the box of its ends, and k steps from an end within k
+//    of it along both axes: a full box, or a covered square, settles it;
+//  - pixels outside the box of all positions start marked: no line reaches
+//    them, and they are never painted;
+//  - the walker and the byte mask follow the canvas's rule to the pixel
+//    (platform/linerule.h), ends ordered alike;
+//  - divide-by-multiply is exact up to its bound (DivideExact); lines beyond
+//    it carry their remainder from pixel to pixel instead;
+//  - a stale summed table knows fewer full tiles than there are, which only
+//    skips less;
+//  - each core writes only its own columns, no tile straddles the split, and
+//    the canvas is painted only once the frame has handed it over.
+//
+// Which inputs take which path:
+//  - the plate takes the painter (TPlate::ChooseEdgeWay) for lists from the
+//    grid with many lines that are Worthwhile: expected to paint each pixel
+//    MinOverdraw times; sparser plates take TLineMask or the canvas;
+//  - a position beyond NearBound (platform/bounds.h): no byte mask (every
+//    node to the tiles) and no AVX2;
+//  - AVX2 where the processor has it and AllowAvx2 is set, chosen once per
+//    frame, not in the loops;
+//  - a line longer along its axis than half of DividedMaxDen: the carried
+//    walk; a run with pixels off the canvas: the run's clipped form.
 #pragma once
 
 #include "../agenten/nodelist.h"

@@ -1,3 +1,5 @@
+// Phase 3 of the edge painter and the boxes of phase 4: the summed table of
+// full tiles, and the largest full boxes round a node. No Qt.
 #include "edgeframe.h"
 
 #include <algorithm>

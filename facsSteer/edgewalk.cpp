@@ -1,3 +1,5 @@
+// Phase 5 of the edge painter: a line walked a tile's side at a time by the
+// canvas's rule, runs in full tiles skipped, the others marked. No Qt.
 #include "edgeframe.h"
 
 #include "../platform/linerule.h"

@@ -1,3 +1,5 @@
+// The edge painter's AVX2 loop, and the choice of it over the portable one,
+// made once per frame. No Qt.
 #include "edgeframe.h"
 
 #include "../platform/wide.h"
