@@ -161,7 +161,7 @@ public:
     TEdgePlan StartEdges();
     void FinishEdges(const TEdgePlan& plan);
     void AbandonEdges(const TEdgePlan& plan);
-    // All three at once, on the back buffer as it is. The tests use it.
+    // Start and finish at once, on the back buffer as it is. The tests use it.
     void DrawEdges();
 
     // A* from StartNode to GoalNode over the neighbour lists.
