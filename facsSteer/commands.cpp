@@ -16,6 +16,37 @@ double Ms(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// The wall time of the frame's phases, added to a profile when there is one.
+class TPhaseClock {
+public:
+    explicit TPhaseClock(TFrameProfile* profile)
+        : profile_(profile)
+    {
+    }
+    // The time since the last lap goes to phase.
+    void Lap(double TFrameProfile::*phase)
+    {
+        if (!profile_)
+            return;
+        const Clock::time_point now = Clock::now();
+        profile_->*phase += Ms(now - mark_);
+        mark_ = now;
+    }
+    void EndFrame()
+    {
+        if (!profile_)
+            return;
+        ++profile_->Frames;
+        profile_->TotalMs += Ms(Clock::now() - start_);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    TFrameProfile* profile_;
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point mark_ = start_;
+};
+
 } // namespace
 
 TPlate::TPlate()
@@ -57,44 +88,37 @@ void TPlate::StepFrame()
 
 void TPlate::Step()
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    Clock::time_point mark = start;
-    const auto lap = [&](double TFrameProfile::*phase) {
-        if (!Profile)
-            return;
-        const Clock::time_point now = Clock::now();
-        Profile->*phase += Ms(now - mark);
-        mark = now;
-    };
-
+    TPhaseClock clock(Profile);
     // Graph from the positions at the start of the frame.
     RebuildGraph();
-    lap(&TFrameProfile::RebuildMs);
+    clock.Lap(&TFrameProfile::RebuildMs);
 
-    // Move, search over the moved nodes, and compose the frame off the
-    // screen, then put it on the image in one copy. The edges are drawn from
-    // the graph alone, so their drawing can start before the nodes move.
+    // The edges are drawn from the graph alone: on a dense plate the second
+    // core starts on them now. Move, search over the moved nodes and draw
+    // them off the screen meanwhile; the edges then go over the nodes.
+    const TEdgePlan edges = StartEdges();
     PathFound = false;
-    DrawEdgesOver([&] {
+    try {
         MoveNodes();
-        lap(&TFrameProfile::MoveMs);
+        clock.Lap(&TFrameProfile::MoveMs);
         if (Nodes.Count() > 1)
             FindPath();
-        lap(&TFrameProfile::SearchMs);
+        clock.Lap(&TFrameProfile::SearchMs);
         DrawNodes(BackBuffer->Canvas());
-    });
+    } catch (...) {
+        AbandonEdges(edges);
+        throw;
+    }
+    FinishEdges(edges);
     if (PathFound)
         DrawPath();
     ShowStatus();
-    lap(&TFrameProfile::DrawMs);
-    BitBlt(PictureCanvas(), 0, 0, BackBuffer->Width(), BackBuffer->Height(), BackBuffer->Canvas(), 0, 0);
-    lap(&TFrameProfile::PresentMs);
+    clock.Lap(&TFrameProfile::DrawMs);
 
-    if (Profile) {
-        ++Profile->Frames;
-        Profile->TotalMs += Ms(Clock::now() - start);
-    }
+    // The frame onto the image in one copy.
+    BitBlt(PictureCanvas(), 0, 0, BackBuffer->Width(), BackBuffer->Height(), BackBuffer->Canvas(), 0, 0);
+    clock.Lap(&TFrameProfile::PresentMs);
+    clock.EndFrame();
 }
 
 void TPlate::ShowStatus()

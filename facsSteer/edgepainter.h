@@ -1,25 +1,91 @@
-// The maroon edges of a dense plate. All edges have one colour, so the picture
-// is the union of their pixels, and on a dense plate each pixel lies on
-// hundreds of lines: once a part of the plate is covered, further lines there
-// change nothing. The painter keeps, per 8 x 8 tile of the plate, whether all
-// its pixels are marked already, and skips whole nodes, single lines and runs
-// of a line that only cross such tiles. Until the first few paints of each
-// pixel hardly a tile is full, so the lines of the first nodes go plainly into
-// a byte per pixel, which becomes the tiles' first marks. No Qt.
+// The edge painter: the maroon edges of a dense plate, bit for bit the
+// picture of drawing every listed line on the canvas, for a fraction of the
+// work. No Qt.
+//
+// Why it can skip. All edges have one colour, so the picture is the union of
+// their pixels, and on a dense plate each pixel lies on hundreds of lines:
+// once a part of the plate is covered, further lines there change nothing.
+// The painter keeps a mark per pixel, a word per 8 x 8 tile, and skips whole
+// nodes, single lines and runs of a line that only cross full tiles.
+//
+// The phases of a frame, Start to Finish (the file in brackets):
+//  1. Preparation (edgepainter.cpp): the box of all positions; the columns
+//     split at a tile edge between the two cores, where last frame's times
+//     say both would end together; per core, the tile words marked outside
+//     the box, clear inside.
+//  2. The first nodes' byte mask (edgehead.cpp): until the first nodes'
+//     lines are expected to paint each pixel in reach HeadPaints times,
+//     hardly a tile is full, so their lines go plainly into a byte per pixel
+//     (TLineMask), gathered into the tile words a tile's row per multiply.
+//  3. The summed table (edgetiles.cpp): per tile corner, the full tiles above
+//     and left of it, so that whether a box is full costs four reads. Made
+//     afresh once enough tiles have filled since.
+//  4. Per node (edgenodes.cpp):
+//     a. the skip tests: a node whose box of side reach lies off the core's
+//        columns, or is full, adds nothing;
+//     b. the covered square and the quadrant boxes: the largest full square
+//        round the node, grown per quadrant sideways and then up or down; a
+//        line whose far end lies in its quadrant's box adds nothing;
+//     c. the lines left (eight at a time with AVX2, edgewide.cpp): a line
+//        whose box of its ends is full adds nothing; the others
+//  5. take the run walk (edgewalk.cpp): along its longer axis a tile's side
+//     at a time; a run whose one or two tiles are full is skipped, the
+//     others set their pixels' bits.
+//  6. The wait: the second core waits for the frame to hand over the canvas
+//     (THandOff), since the edges go over the nodes drawn meanwhile.
+//  7. The paint (edgepainter.cpp): each core paints the marked pixels of its
+//     own columns, a tile's row at a time.
+//
+// The tile word, one uint64_t per tile; a set bit is a pixel marked, or out
+// of every line's reach:
+//
+//      bit 63                                                   bit 0
+//       | row 7 | row 6 | row 5 | row 4 | row 3 | row 2 | row 1 | row 0 |
+//                                                   row r: bits 8r+7 .. 8r
+//                                              column c of row r: bit 8r+c
+//
+// Why the picture is exact:
+//  - a one-colour picture is a union: a pixel marked twice, or a line left
+//    out whose pixels are all marked, changes nothing;
+//  - a line stays in the box of its ends, and k steps from an end within k
+//    of it along both axes: a full box, or a covered square, settles it;
+//  - pixels outside the box of all positions start marked: no line reaches
+//    them, and they are never painted;
+//  - the walker and the byte mask follow the canvas's rule to the pixel
+//    (platform/linerule.h), ends ordered alike;
+//  - divide-by-multiply is exact up to its bound (DivideExact); lines beyond
+//    it carry their remainder from pixel to pixel instead;
+//  - a stale summed table knows fewer full tiles than there are, which only
+//    skips less;
+//  - each core writes only its own columns, no tile straddles the split, and
+//    the canvas is painted only once the frame has handed it over.
+//
+// Which inputs take which path:
+//  - the plate takes the painter (TPlate::ChooseEdgeWay) for lists from the
+//    grid with many lines that are Worthwhile: expected to paint each pixel
+//    MinOverdraw times; sparser plates take TLineMask or the canvas;
+//  - a position beyond NearBound (platform/bounds.h): no byte mask (every
+//    node to the tiles) and no AVX2;
+//  - AVX2 where the processor has it and AllowAvx2 is set, chosen once per
+//    frame, not in the loops;
+//  - a line longer along its axis than half of DividedMaxDen: the carried
+//    walk; a run with pixels off the canvas: the run's clipped form.
 #pragma once
 
 #include "../agenten/nodelist.h"
 #include "../platform/canvas.h"
-#include "../platform/twocores.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
+class TEdgeFrame;
+class TTwoCores;
+
 class TEdgePainter {
 public:
-    TEdgePainter() = default;
+    TEdgePainter();
+    ~TEdgePainter();
     TEdgePainter(const TEdgePainter&) = delete; // owns a mark per pixel, reused frame to frame
     TEdgePainter& operator=(const TEdgePainter&) = delete;
 
@@ -44,12 +110,20 @@ public:
     // node that lists any. Each core takes the columns on one side of the
     // middle node.
     //
-    // When underneath is set, the first core runs it before it starts on
-    // the lines, and nothing is painted on the canvas before it has ended:
-    // the rest of a frame can draw what the edges cover while the second core
-    // draws the lines. Neither the nodes' lists nor positions may change in it.
+    // In two steps, so that the frame can draw what the edges cover in
+    // between: Start sets the second core to work on its columns at once, and
+    // returns; the canvas stays the caller's. Finish hands the canvas over,
+    // draws the first core's columns, and returns when both are painted.
+    // Between the two, neither the nodes' lists nor the positions may change,
+    // and no other job may run on cores. A caller that fails in between calls
+    // Abandon instead: it waits for the second core, and nothing is painted.
+    void Start(TCanvas& canvas, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
+               TColor color, TTwoCores& cores);
+    void Finish();
+    void Abandon();
+    // Both steps at once.
     void Paint(TCanvas& canvas, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
-               TColor color, TTwoCores& cores, const std::function<void()>& underneath = {});
+               TColor color, TTwoCores& cores);
 
     // When not negative, the first core takes this many columns (rounded
     // down to the canvas) and the second the rest, wherever the nodes are.
@@ -63,67 +137,5 @@ public:
     double ForcedHeadPaints = HeadPaints;
 
 private:
-    // What one core keeps while it draws. It marks and paints only its own
-    // columns, Left .. Left + Width - 1 of the canvas, so that nothing it
-    // writes is read by the other; its coordinates start at Left.
-    struct TCore {
-        int64_t Left = 0;
-        int64_t Width = 0, TilesW = 0;
-        // The columns that a line can reach: within the box of all positions
-        // (none when OpenX0 > OpenX1).
-        int64_t OpenX0 = 0, OpenX1 = -1;
-        // Per tile, row after row: a bit per pixel, bit 8 r + c for row r and
-        // column c of the tile, set where marked or out of reach. A tile is
-        // full when all 64 are set.
-        std::vector<uint64_t> Marks;
-        int32_t Filled = 0;             // tiles filled this frame
-        std::vector<int32_t> Summed;    // full tiles above and left of each tile corner, (TilesW + 1) x (TilesH + 1)
-        int32_t FilledAtSummary = 0;    // tiles filled when Summed was made
-        int32_t OpenAtSummary = 0;      // tiles Summed knows open
-        std::vector<int32_t> Unsettled; // the lines of one node that its covered box does not settle
-        // A byte per pixel of the tiles, row after row (TilesW * 8 bytes a
-        // row), where the first nodes' lines go; all zero between frames.
-        std::vector<uint8_t> HeadMarks;
-    };
-
-    void Prepare(int width, int height, const std::vector<TPoint>& positions);
-    // Whether a node at (x, y), in the core's coordinates, has lines that can
-    // reach the core's columns.
-    bool WithinReach(const TCore& core, int64_t x, int64_t y, int32_t reach) const;
-    int32_t HeadNodes(const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach) const;
-    void MarkHead(TCore& core, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
-                  int32_t head);
-    void PaintNodes(TCore& core, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
-                    int32_t first);
-    void Summarise(TCore& core) const;
-    bool BoxFull(const TCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
-    int64_t LargestFullBox(const TCore& core, int64_t x, int64_t y, int64_t reach) const;
-    void GrowQuadrant(const TCore& core, int64_t x, int64_t y, int64_t signX, int64_t signY, int64_t reach,
-                      int64_t& sideX, int64_t& sideY) const;
-    // Marks the line from (x0, y0) to (x1, y1) in the core's coordinates but
-    // for the pixels within covered of (x0, y0) along both axes, which are
-    // marked already. Walks the line a tile's side at a time and skips the
-    // runs in full tiles.
-    void MarkLine(TCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t covered);
-    template <bool XMajor, class TFill>
-    void MarkRun(TCore& core, int64_t u, int64_t vMin, int64_t vMax, const TFill& fill);
-    template <bool XMajor, bool Rising>
-    void WalkDivided(TCore& core, int64_t u, int64_t uTo, int64_t v, uint64_t p, uint64_t step, int64_t den,
-                     int64_t vHi);
-    template <bool XMajor>
-    void WalkCarried(TCore& core, int64_t u, int64_t uTo, int64_t v, int64_t rem, int64_t twiceDv, int64_t den,
-                     int64_t vHi);
-    static void Add(TCore& core, size_t at, uint64_t bits);
-    void PaintMarks(TCanvas& canvas, TColor color, const TCore& core) const;
-
-    // The canvas's rows in tiles, and those a line can reach: within the box
-    // of all positions (none when openY0_ > openY1_).
-    int64_t height_ = 0, tilesH_ = 0;
-    int64_t openY0_ = 0, openY1_ = -1;
-    bool near_ = false;   // every position within +-2^30
-    bool wide_ = false;   // the AVX2 loops: allowed, run by the processor, and near_
-    double openArea_ = 0; // pixels a line can reach, both cores together
-    TCore cores_[2];
-    double leftShare_ = 0.5;       // of the nodes, left of the split, for both cores to take as long
-    std::vector<int64_t> columns_; // scratch: the x of every position
+    std::unique_ptr<TEdgeFrame> frame_; // the cores' state, kept from frame to frame
 };

@@ -112,53 +112,71 @@ void TPlate::DrawNodes(TCanvas& Surface)
 // Below this many listed edges, lines straight onto the canvas beat any mask.
 static constexpr int64_t FewEdgeLines = 4096;
 
-void TPlate::DrawEdges()
+TPlate::TEdgePlan TPlate::ChooseEdgeWay()
 {
-    DrawEdgesOver({});
-}
-
-void TPlate::DrawEdgesOver(const std::function<void()>& underneath)
-{
-    TCanvas& canvas = BackBuffer->Canvas();
-    // Only the painter's way waits for underneath while it works.
-    const auto drawUnderneath = [&] {
-        if (underneath)
-            underneath();
-    };
     const bool fromGrid = ListsFromGrid();
-    if (!fromGrid && !EdgesPairUp()) {
-        drawUnderneath();
-        DrawListedEdges(canvas);
-        return;
-    }
-
+    if (!fromGrid && !EdgesPairUp())
+        return {TEdgeWay::Listed, -1};
     // Each pair is listed at both ends, and a line covers the same pixels as
     // its reverse in the same colour: one line per pair, from its lower end,
     // gives the same picture.
     int64_t lines = 0;
     const int32_t last = LastNodeWithEdges(lines);
-    const bool painter = last >= 0 && lines >= FewEdgeLines && fromGrid &&
-                         TEdgePainter::Worthwhile(lines, gridReach_, BackBuffer->Width(), BackBuffer->Height());
-    if (painter)
-        edgePainter_.Paint(canvas, Nodes, Positions, gridReach_, clMaroon, cores_, underneath);
-    else
-        drawUnderneath();
     if (last < 0)
-        return; // no edge: the pen stays as it was
-    // After underneath, which may set the pen too.
+        return {TEdgeWay::None, last};
+    if (lines < FewEdgeLines)
+        return {TEdgeWay::OnCanvas, last};
+    if (fromGrid && TEdgePainter::Worthwhile(lines, gridReach_, BackBuffer->Width(), BackBuffer->Height()))
+        return {TEdgeWay::Painter, last};
+    return {TEdgeWay::Masked, last};
+}
+
+TPlate::TEdgePlan TPlate::StartEdges()
+{
+    const TEdgePlan plan = ChooseEdgeWay();
+    if (plan.Way == TEdgeWay::Painter)
+        edgePainter_.Start(BackBuffer->Canvas(), Nodes, Positions, gridReach_, clMaroon, cores_);
+    return plan;
+}
+
+void TPlate::AbandonEdges(const TEdgePlan& plan)
+{
+    if (plan.Way == TEdgeWay::Painter)
+        edgePainter_.Abandon();
+}
+
+void TPlate::FinishEdges(const TEdgePlan& plan)
+{
+    TCanvas& canvas = BackBuffer->Canvas();
+    switch (plan.Way) {
+    case TEdgeWay::None:
+        return;
+    case TEdgeWay::Listed:
+        DrawListedEdges(canvas);
+        return;
+    case TEdgeWay::OnCanvas:
+    case TEdgeWay::Masked:
+        break;
+    case TEdgeWay::Painter:
+        edgePainter_.Finish();
+        break;
+    }
+    // After the nodes, which set the pen too.
     canvas.Pen.Color = clMaroon;
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 1;
-    if (!painter) {
-        if (lines < FewEdgeLines)
-            DrawEdgePairsOnCanvas(canvas);
-        else
-            DrawEdgePairsMasked(canvas);
-    }
-
+    if (plan.Way == TEdgeWay::OnCanvas)
+        DrawEdgePairsOnCanvas(canvas);
+    else if (plan.Way == TEdgeWay::Masked)
+        DrawEdgePairsMasked(canvas);
     // The pen ends where the last listed edge ends.
-    const TPoint end = Positions[size_t(Nodes[last]->Neighbors.back())];
+    const TPoint end = Positions[size_t(Nodes[plan.Last]->Neighbors.back())];
     canvas.MoveTo(end.X, end.Y);
+}
+
+void TPlate::DrawEdges()
+{
+    FinishEdges(StartEdges());
 }
 
 bool TPlate::ListsFromGrid() const

@@ -14,7 +14,6 @@
 #include "../platform/twocores.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,13 +140,32 @@ public:
     void RebuildGraph();              // snapshot positions, neighbour check on every node
     void MoveNodes();                 // mouse, wrap, move, node by node
     void DrawNodes(TCanvas& Surface); // black plate with a green outline, then every node
-    void DrawEdges();                 // maroon edges between the snapshot positions
-    // The same, after underneath has drawn what the edges cover. The lists and
-    // positions of the rebuild are all the edges need, so on a dense plate the
-    // second core starts on them while the first runs underneath (which must
-    // not change them) and then joins in.
-    void DrawEdgesOver(const std::function<void()>& underneath);
     void DrawPath();                  // yellow path from the goal back to the start
+
+    // How a frame's maroon edges between the snapshot positions are drawn.
+    enum class TEdgeWay {
+        None,     // no listed edge: nothing, and the pen stays as it was
+        Listed,   // lists that do not pair up: every listed edge as it stands
+        OnCanvas, // few pairs: one line each, straight onto the canvas
+        Masked,   // one line a pair into a byte per pixel, both cores by rows
+        Painter,  // a dense plate from the grid: TEdgePainter, both cores by columns
+    };
+    struct TEdgePlan {
+        TEdgeWay Way = TEdgeWay::None;
+        int32_t Last = -1; // the last node with an edge, where the pen ends
+    };
+    // The way for the lists and positions of the last rebuild.
+    TEdgePlan ChooseEdgeWay();
+    // The edges need only the lists and positions of the rebuild, so on a
+    // dense plate the second core starts on them here while the frame moves,
+    // searches and draws the nodes (none of which changes them); FinishEdges
+    // then draws them over the nodes. A frame that fails in between calls
+    // AbandonEdges, which waits for the second core and draws nothing.
+    TEdgePlan StartEdges();
+    void FinishEdges(const TEdgePlan& plan);
+    void AbandonEdges(const TEdgePlan& plan);
+    // Start and finish at once, on the back buffer as it is. The tests use it.
+    void DrawEdges();
 
     // A* from StartNode to GoalNode over the neighbour lists.
     void FindPath();
@@ -189,7 +207,7 @@ private:
     // of A exactly when A is in the list of B, with each list's lower
     // positions first and ascending: then each pair is one line.
     bool EdgesPairUp();
-    // Phases of DrawEdges.
+    // Phases of the edges.
     bool ListsFromGrid() const;
     int32_t LastNodeWithEdges(int64_t& lines) const;
     void DrawListedEdges(TCanvas& canvas);

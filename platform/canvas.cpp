@@ -1,12 +1,11 @@
 #include "canvas.h"
 
 #include "bounds.h"
+#include "linerule.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-static inline uint32_t Opaque(TColor c) { return 0xFF000000u | (c & 0xFFFFFFu); }
 
 TCanvas::TCanvas(uint32_t* bits, int width, int height, int stride)
     : bits_(bits), width_(width), height_(height), stride_(stride)
@@ -168,11 +167,10 @@ void TCanvas::LineTo(int32_t x, int32_t y)
     PenPos = {x, y};
 }
 
-// Integer line from (x0, y0) to (x1, y1), both ends included. The ends are put
-// in one canonical order first, so a line and its reverse cover the same
-// pixels. Only the part of the major axis that can reach the canvas is walked,
-// so far-away ends cost nothing. A thicker pen repeats the line shifted along
-// the minor axis.
+// Integer line from (x0, y0) to (x1, y1), both ends included, by the rule of
+// linerule.h. Only the part of the major axis that can reach the canvas is
+// walked, so far-away ends cost nothing. A thicker pen repeats the line
+// shifted along the minor axis.
 // One-pixel line steps from offset at: steps pixels along u, v rising (Up)
 // or falling by one whenever the remainder runs over. Clip tests v against
 // the canvas for lines that leave it.
@@ -183,15 +181,12 @@ static inline void WalkSteps(TPixel* bits, TPixel pixel, int64_t at, int64_t ste
     for (int64_t k = 0; k < steps; ++k, at += uStride) {
         if (!Clip || uint64_t(v) < uint64_t(vSize))
             bits[at] = pixel;
-        rem += twiceDv;
-        const int64_t step = Up ? int64_t(rem >= den) : int64_t(rem < 0);
+        const int64_t step = CarryStepOneWay<Up>(rem, twiceDv, den);
         const int64_t mask = -step;
         if (Up) {
-            rem -= den & mask;
             v += step;
             at += vStride & mask;
         } else {
-            rem += den & mask;
             v -= step;
             at -= vStride & mask;
         }
@@ -199,64 +194,22 @@ static inline void WalkSteps(TPixel* bits, TPixel pixel, int64_t at, int64_t ste
 }
 
 // The same steps for a line that stays on the canvas, with v computed afresh
-// at every pixel instead of carried from the one before, so that the pixels
-// do not wait on one another: step k lies floor(P_k / den) rows (vStride
-// carries the direction) from the first, P_k = P_0 + k * 2|dv|.
-// The quotient comes from a multiplication by m = ceil(2^32 / den) and a
-// shift, one 64-bit multiply a pixel, which WebAssembly has as well (it has
-// no 128-bit one). floor(P m / 2^32) = floor(P / den) while
-// P (m den - 2^32) < 2^32; as P_0 < den, 2|dv| <= den and m den - 2^32 < den,
-// every P_k lies below steps * den and that holds when steps * den^2 <= 2^32,
-// which DividedWalkFits asks. The products then stay below 2^64.
-static inline bool DividedWalkFits(int64_t den, int64_t steps)
-{
-    return den > 0 && den < (int64_t(1) << 16) && uint64_t(den * den) * uint64_t(steps) <= (uint64_t(1) << 32);
-}
-
+// at every pixel, the quotient by a multiply (linerule.h): every P_k lies
+// below steps * den, so DivideExact(den, steps) makes it exact.
 template <bool Clip, class TPixel>
 static inline void WalkDivided(TPixel* bits, TPixel pixel, int64_t at, int64_t steps, int64_t uStride,
                                int64_t vStride, int64_t v, int64_t vSize, int64_t rem, int64_t twiceDv, int64_t den)
 {
-    const uint64_t m = uint64_t(~uint32_t(0) / uint32_t(den)) + 1;
-    // Falling lines: floor(N / den) = -floor((den - 1 - N) / den) for the
-    // remainders N = rem + k * twiceDv counted from the first pixel.
+    const uint64_t m = DivideMultiplier(den);
     const bool up = twiceDv >= 0;
-    uint64_t p = up ? uint64_t(rem) : uint64_t(den - 1 - rem);
+    uint64_t p = DividedStart(rem, den, up);
     const uint64_t step = uint64_t(up ? twiceDv : -twiceDv);
     // Rows counted from the first pixel, where the quotient is 0.
     for (int64_t k = 0; k < steps; ++k, at += uStride, p += step) {
-        const int64_t rows = int64_t(p * m >> 32);
+        const int64_t rows = DividedQuotient(p, m);
         if (!Clip || uint64_t(up ? v + rows : v - rows) < uint64_t(vSize))
             bits[at + rows * vStride] = pixel;
     }
-}
-
-// A line in the walker's terms: u the major axis, v the minor one, the ends
-// in a canonical order (so a line and its reverse cover the same pixels).
-struct TLineAxes {
-    bool XMajor;
-    int64_t U0, V0, U1, V1;
-    int64_t USize, VSize; // the canvas along each axis
-    int64_t Du, Dv;       // Du >= 0
-};
-
-static TLineAxes LineAxes(int width, int height, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
-{
-    TLineAxes a;
-    a.XMajor = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
-    a.U0 = a.XMajor ? x0 : y0;
-    a.V0 = a.XMajor ? y0 : x0;
-    a.U1 = a.XMajor ? x1 : y1;
-    a.V1 = a.XMajor ? y1 : x1;
-    if (a.U0 > a.U1 || (a.U0 == a.U1 && a.V0 > a.V1)) {
-        std::swap(a.U0, a.U1);
-        std::swap(a.V0, a.V1);
-    }
-    a.USize = a.XMajor ? width : height;
-    a.VSize = a.XMajor ? height : width;
-    a.Du = a.U1 - a.U0;
-    a.Dv = a.V1 - a.V0;
-    return a;
 }
 
 // The u range that lies on the canvas along the major axis, narrowed, from
@@ -278,26 +231,6 @@ static void ClipMajor(const TLineAxes& a, int thickness, bool vInside, int64_t& 
     to = std::min<int64_t>(to, int64_t(std::min(std::ceil(ub) + 1.0, 9.0e18)));
 }
 
-// v(u) = V0 + floor((2 (u - U0) Dv + Du) / (2 Du)): its value at u = from and
-// the remainder of that fraction, which the walk carries as u steps. From U0
-// itself that is V0 and Du.
-static void StartAt(const TLineAxes& a, int64_t from, int64_t& v, int64_t& rem)
-{
-    v = a.V0;
-    rem = a.Du;
-    if (a.Du == 0 || from == a.U0)
-        return;
-    const int64_t den = 2 * a.Du;
-    const __int128 num = (__int128)2 * (from - a.U0) * a.Dv + a.Du;
-    __int128 q = num / den, r = num % den;
-    if (r < 0) {
-        r += den;
-        q -= 1;
-    }
-    v = a.V0 + int64_t(q);
-    rem = int64_t(r);
-}
-
 // The common pen of one pixel, walked by offset: v(u) with the steps of v
 // taken without a branch, which the processor could not foresee, or computed
 // afresh at each pixel where that is exact.
@@ -309,7 +242,7 @@ static void WalkThin(TPixel* bits, int stride, const TLineAxes& a, bool vInside,
     const int64_t uStride = a.XMajor ? 1 : stride, vStride = a.XMajor ? stride : 1;
     const int64_t at = from * uStride + v * vStride; // v may lie off the canvas; then nothing is written
     const int64_t steps = to - from + 1;
-    if (DividedWalkFits(den, steps)) {
+    if (DivideExact(den, steps)) {
         const int64_t signedStride = a.Dv >= 0 ? vStride : -vStride;
         if (vInside)
             WalkDivided<false>(bits, pixel, at, steps, uStride, signedStride, v, a.VSize, rem, 2 * a.Dv, den);
@@ -344,16 +277,8 @@ static void WalkThick(TPixel* bits, int stride, const TLineAxes& a, int thicknes
             else
                 bits[u * stride + vv] = pixel;
         }
-        if (a.Du > 0) {
-            rem += 2 * a.Dv;
-            if (rem >= den) {
-                rem -= den;
-                ++v;
-            } else if (rem < 0) {
-                rem += den;
-                --v;
-            }
-        }
+        if (a.Du > 0)
+            v += CarryStep(rem, 2 * a.Dv, den);
     }
 }
 
@@ -370,7 +295,7 @@ static void WalkLine(TPixel* bits, int width, int height, int stride, int64_t x0
     if (from > to)
         return;
     int64_t v, rem;
-    StartAt(a, from, v, rem);
+    LineStart(a, from, v, rem);
     if (thickness == 1)
         WalkThin(bits, stride, a, vInside, from, to, v, rem, pixel);
     else

@@ -19,6 +19,12 @@ constexpr TColor clBlue = 0x0000FF;
 constexpr TColor clMaroon = 0x800000;
 constexpr TColor clYellow = 0xFFFF00;
 
+// A colour as the canvas stores it: 0xFFRRGGBB, fully opaque.
+inline uint32_t Opaque(TColor c)
+{
+    return 0xFF000000u | (c & 0xFFFFFFu);
+}
+
 enum class TPenStyle { psSolid, psClear };
 
 struct TPen {
@@ -108,10 +114,10 @@ public:
     TLineMask(uint8_t* marks, int width, int height, int stride = 0);
 
     // Marks the pixels of TCanvas's line from (x0, y0) to (x1, y1) with a pen
-    // of width 1, in the mask's own rows (row 0 is the first row of the block).
+    // of width 1 (the rule of linerule.h), in the mask's own rows (row 0 is the first row of the block).
     void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     // Paints color on every marked pixel of canvas rows top .. top + height - 1
-    // and clears the marks.
+    // and clears the marks. The tests use it; the plate keeps its marks.
     void PaintOnto(TCanvas& canvas, int top, TColor color) { Paint(canvas, top, color, true); }
     // The same, keeping the marks for the next frame when clear is false.
     void Paint(TCanvas& canvas, int top, TColor color, bool clear);

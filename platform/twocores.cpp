@@ -1,5 +1,13 @@
 #include "twocores.h"
 
+bool THandOff::AwaitRelease() const
+{
+    TState now;
+    while ((now = state_.load()) == TState::Held)
+        std::this_thread::yield();
+    return now == TState::Released;
+}
+
 #ifdef __EMSCRIPTEN__
 
 TTwoCores::~TTwoCores() = default;
@@ -8,17 +16,34 @@ void TTwoCores::Run(const std::function<void(int part)>& job)
 {
     // One thread: both halves in turn, the second even when the first failed,
     // so that a half never sees work left undone by its partner's error only.
+    Start(job);
     std::exception_ptr error;
-    for (int part = 0; part < 2; ++part) {
-        try {
-            job(part);
-        } catch (...) {
-            if (!error)
-                error = std::current_exception();
-        }
+    try {
+        job(0);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    try {
+        Join();
+    } catch (...) {
+        if (!error)
+            error = std::current_exception();
     }
     if (error)
         std::rethrow_exception(error);
+}
+
+void TTwoCores::Start(const std::function<void(int part)>& job)
+{
+    started_ = &job;
+}
+
+void TTwoCores::Join()
+{
+    const std::function<void(int)>* job = started_;
+    started_ = nullptr;
+    if (job)
+        (*job)(1);
 }
 
 #else
@@ -61,15 +86,7 @@ void TTwoCores::HelperLoop()
 
 void TTwoCores::Run(const std::function<void(int part)>& job)
 {
-    if (!helper_.joinable())
-        helper_ = std::thread([this] { HelperLoop(); }); // a failure to start throws before any half runs
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        job_ = &job;
-        helperError_ = nullptr;
-    }
-    wake_.notify_one();
-
+    Start(job);
     std::exception_ptr error;
     try {
         job(0);
@@ -78,10 +95,33 @@ void TTwoCores::Run(const std::function<void(int part)>& job)
     }
     // Wait for the helper even when our half failed: the job and what it
     // refers to live on our stack, and the next Run must find it idle.
+    try {
+        Join();
+    } catch (...) {
+        if (!error)
+            error = std::current_exception();
+    }
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TTwoCores::Start(const std::function<void(int part)>& job)
+{
+    if (!helper_.joinable())
+        helper_ = std::thread([this] { HelperLoop(); }); // a failure to start throws before any half runs
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        job_ = &job;
+        helperError_ = nullptr;
+    }
+    wake_.notify_one();
+}
+
+void TTwoCores::Join()
+{
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return job_ == nullptr; });
-    if (!error)
-        error = helperError_;
+    std::exception_ptr error = helperError_;
     helperError_ = nullptr;
     lock.unlock();
     if (error)

@@ -1,8 +1,10 @@
 // Runs the two halves of a job on both cores: half 0 on the calling thread,
 // half 1 on a helper thread that sleeps between jobs. Both the neighbour grid
-// and the edge drawing split their work this way. No Qt.
+// and the edge drawing split their work this way; the edges start their
+// second half early in the frame and join it at the end. No Qt.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -23,8 +25,18 @@ public:
     // program is built without threads, the halves run in turn.
     void Run(const std::function<void(int part)>& job);
 
+    // The same in two steps, for a caller with other work before its own
+    // half: Start hands job(1) to the helper and returns at once; Join waits
+    // until it has ended and rethrows what it threw. The job must live until
+    // Join has returned, and no other job may run in between. Where the
+    // program is built without threads, job(1) runs in Join.
+    void Start(const std::function<void(int part)>& job);
+    void Join();
+
 private:
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+    const std::function<void(int)>* started_ = nullptr;
+#else
     void HelperLoop();
 
     std::thread helper_;
@@ -34,4 +46,24 @@ private:
     std::exception_ptr helperError_;                // what the helper's half threw
     bool quit_ = false;
 #endif
+};
+
+// Whose turn a shared surface is while the two halves of a job run: the
+// helper's half prepares its work while the caller still draws, and waits
+// for the caller's word before it writes. A caller that failed abandons the
+// surface, and the helper's half then writes nothing.
+class THandOff {
+public:
+    enum class TState { Held, Released, Abandoned };
+
+    void Hold() { state_.store(TState::Held); }
+    void Release() { state_.store(TState::Released); }
+    void Abandon() { state_.store(TState::Abandoned); }
+    // Waits while the caller holds the surface; true once it is released,
+    // false when abandoned. The wait is short (the rest of one frame), so it
+    // yields rather than sleeps.
+    bool AwaitRelease() const;
+
+private:
+    std::atomic<TState> state_{TState::Released};
 };

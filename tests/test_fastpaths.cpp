@@ -18,7 +18,6 @@
 #include <cstring>
 #include <memory>
 #include <random>
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -734,9 +733,8 @@ private slots:
     }
 
     // In a frame the first core draws the nodes while the second starts on
-    // the edges: the edges still go over the nodes. When the nodes fail,
-    // nothing is painted, the failure reaches the caller, and the next frames
-    // are whole.
+    // the edges: the edges still go over the nodes. A frame abandoned after
+    // the start paints nothing of them, and the next frames are whole.
     void painterDrawsOverWhatRunsUnderneath()
     {
         auto plate = MakePlate(RandomLayout(7, 1500, TLayout::Uniform, 115, 30));
@@ -752,22 +750,16 @@ private slots:
                          QByteArray(what) + ", row " + QByteArray::number(y));
         };
 
-        bool threw = false;
-        try {
-            painter.Paint(over.Canvas(), plate->Nodes, plate->Positions, reach, clMaroon, cores, [&] {
-                plate->DrawNodes(over.Canvas());
-                throw std::runtime_error("no nodes");
-            });
-        } catch (const std::runtime_error&) {
-            threw = true;
-        }
-        QVERIFY(threw);
+        painter.Start(over.Canvas(), plate->Nodes, plate->Positions, reach, clMaroon, cores);
+        plate->DrawNodes(over.Canvas());
+        painter.Abandon();
         plate->DrawNodes(after.Canvas());
-        samePictures("failed underneath");
+        samePictures("abandoned");
 
         for (int frame = 0; frame < 2; ++frame) {
-            painter.Paint(over.Canvas(), plate->Nodes, plate->Positions, reach, clMaroon, cores,
-                          [&] { plate->DrawNodes(over.Canvas()); });
+            painter.Start(over.Canvas(), plate->Nodes, plate->Positions, reach, clMaroon, cores);
+            plate->DrawNodes(over.Canvas());
+            painter.Finish();
             plate->DrawNodes(after.Canvas());
             reference.Paint(after.Canvas(), plate->Nodes, plate->Positions, reach, clMaroon, cores);
             samePictures("edges over the nodes");

@@ -1,0 +1,187 @@
+// The edge painter's own side: what each core keeps while it draws, the
+// tile words, and the phases of one frame (edgepainter.h tells the scheme).
+// Only the painter's files include this; the plate sees TEdgePainter alone.
+// No Qt.
+#pragma once
+
+#include "edgepainter.h"
+
+#include "../platform/twocores.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// A tile is TileSide x TileSide pixels; its marks are one 64-bit word, bit
+// TileSide r + c for row r and column c within the tile.
+constexpr int TileShift = 3;
+constexpr int TileSide = 1 << TileShift;
+constexpr int TileMask = TileSide - 1; // a pixel's place within its tile along either axis
+constexpr uint64_t AllMarked = ~uint64_t(0);
+static_assert(TileSide * TileSide == 64, "a tile's marks are one 64-bit word");
+
+// A pair within reach of each other covers about 0.6 times the attach
+// distance (reach + 1) along its longer axis.
+inline double PairPixels(int32_t reach)
+{
+    return 0.6 * (double(reach) + 1.0);
+}
+
+// The lines of node a that its quadrant boxes do not settle: those whose far
+// end b lies beyond sideX[q] or sideY[q] of a along x or y, q the quadrant of
+// b round a (bit 0 set left of a, bit 1 above it). Written to left in the
+// order of list; returns how many. The AVX2 form may write up to seven
+// entries past those left.
+using TUnsettledLines = size_t (*)(const int32_t* list, size_t n, const TPoint* positions, TPoint a,
+                                   const int64_t sideX[4], const int64_t sideY[4], int32_t* left);
+size_t Unsettled(const int32_t* list, size_t n, const TPoint* positions, TPoint a, const int64_t sideX[4],
+                 const int64_t sideY[4], int32_t* left);
+// The AVX2 form where the processor has it and every position lies within
+// NearBound, else the portable one.
+TUnsettledLines ChooseUnsettled(bool allowAvx2, bool near);
+
+// What one core keeps while it draws. It marks and paints only its own
+// columns, Left .. Left + Width - 1 of the canvas, so that nothing it writes
+// is read by the other; its coordinates start at Left.
+struct TEdgeCore {
+    int64_t Left = 0;
+    int64_t Width = 0, TilesW = 0;
+    // The columns that a line can reach: within the box of all positions
+    // (none when OpenX0 > OpenX1).
+    int64_t OpenX0 = 0, OpenX1 = -1;
+    // Per tile, row after row: its marks, set where marked or out of reach.
+    // A tile is full when all 64 are set.
+    std::vector<uint64_t> Marks;
+    int32_t Filled = 0;             // tiles filled this frame
+    std::vector<int32_t> Summed;    // full tiles above and left of each tile corner, (TilesW + 1) x (TilesH + 1)
+    int32_t FilledAtSummary = 0;    // tiles filled when Summed was made
+    int32_t OpenAtSummary = 0;      // tiles Summed knows open
+    std::vector<int32_t> Unsettled; // the lines of one node that its covered box does not settle
+    // A byte per pixel of the tiles, row after row (TilesW * TileSide bytes a
+    // row), where the first nodes' lines go; all zero between frames.
+    std::vector<uint8_t> HeadMarks;
+    double Took = 0; // seconds from the frame's start to this core's end
+};
+
+// One frame of the painter, from Start to Finish, and what it keeps for the
+// next: the tiles' memory and where to split the columns.
+class TEdgeFrame {
+public:
+    TEdgeFrame() = default;
+    TEdgeFrame(const TEdgeFrame&) = delete; // its job refers to it
+    TEdgeFrame& operator=(const TEdgeFrame&) = delete;
+
+    // The frame's inputs, which must stay as they are until Finish or Abandon.
+    struct TInput {
+        TCanvas* Canvas = nullptr;
+        const TNodeList* Nodes = nullptr;
+        const std::vector<TPoint>* Positions = nullptr;
+        int32_t Reach = 0;
+        TColor Color = 0;
+    };
+
+    void Start(const TInput& input, const TEdgePainter& options, TTwoCores& cores);
+    void Finish();
+    void Abandon();
+
+private:
+    // Preparation (edgepainter.cpp).
+    void Prepare(int width, int height, const TEdgePainter& options);
+    int64_t ChooseSplit(int64_t width, int64_t forced);
+    void PrepareCore(TEdgeCore& core, int64_t left, int64_t width, int64_t minX, int64_t maxX);
+    void Balance();
+    // One core's whole share of the frame, phase after phase.
+    void DrawCore(int part);
+
+    // The first nodes' byte mask (edgehead.cpp).
+    int32_t HeadNodes(double headPaints) const;
+    void MarkHead(TEdgeCore& core);
+    void GatherHead(TEdgeCore& core);
+
+    // The summed table and the covered boxes (edgetiles.cpp).
+    void Summarise(TEdgeCore& core) const;
+    // Whether every tile that the box x0 .. x1, y0 .. y1 (core coordinates)
+    // touches was full when Summed was made.
+    bool BoxFull(const TEdgeCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
+    int64_t LargestFullBox(const TEdgeCore& core, int64_t x, int64_t y, int64_t reach) const;
+    void GrowQuadrant(const TEdgeCore& core, int64_t x, int64_t y, int64_t signX, int64_t signY, int64_t reach,
+                      int64_t& sideX, int64_t& sideY) const;
+    static void Add(TEdgeCore& core, size_t at, uint64_t bits);
+
+    // Per node, the skip tests and the lines left (edgenodes.cpp).
+    // Whether a node at (x, y), in the core's coordinates, has lines that can
+    // reach the core's columns.
+    bool WithinReach(const TEdgeCore& core, int64_t x, int64_t y) const;
+    void PaintNodes(TEdgeCore& core);
+    void PaintNode(TEdgeCore& core, int32_t i);
+
+    // The run walk through open tiles (edgewalk.cpp). Marks the line from
+    // (x0, y0) to (x1, y1) in the core's coordinates but for the pixels
+    // within covered of (x0, y0) along both axes, which are marked already.
+    void MarkLine(TEdgeCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t covered);
+    template <bool XMajor, class TFill>
+    void MarkRun(TEdgeCore& core, int64_t u, int64_t vMin, int64_t vMax, const TFill& fill);
+    template <bool XMajor, bool Rising>
+    void WalkDivided(TEdgeCore& core, int64_t u, int64_t uTo, int64_t v, uint64_t p, uint64_t step, int64_t den,
+                     int64_t vHi);
+    template <bool XMajor>
+    void WalkCarried(TEdgeCore& core, int64_t u, int64_t uTo, int64_t v, int64_t rem, int64_t twiceDv, int64_t den,
+                     int64_t vHi);
+
+    // The paint (edgepainter.cpp).
+    void PaintMarks(const TEdgeCore& core) const;
+
+    TInput in_;
+    int32_t head_ = 0; // nodes whose lines go into the byte mask
+    // The canvas's rows in tiles, and those a line can reach: within the box
+    // of all positions (none when openY0_ > openY1_).
+    int64_t height_ = 0, tilesH_ = 0;
+    int64_t openY0_ = 0, openY1_ = -1;
+    bool near_ = false;   // every position within NearBound
+    double openArea_ = 0; // pixels a line can reach, both cores together
+    TUnsettledLines unsettled_ = Unsettled;
+    TEdgeCore cores_[2];
+    double leftShare_ = 0.5;       // of the nodes, left of the split, for both cores to take as long; half at first
+    std::vector<int64_t> columns_; // scratch: the x of every position
+    // The canvas is the plate's until Finish: the second core waits for it
+    // before it paints.
+    THandOff canvas_;
+    TTwoCores* twoCores_ = nullptr; // while a frame runs
+    std::chrono::steady_clock::time_point started_;
+    std::function<void(int)> job_ = [this](int part) { DrawCore(part); };
+};
+
+inline void TEdgeFrame::Add(TEdgeCore& core, size_t at, uint64_t bits)
+{
+    const uint64_t now = core.Marks[at];
+    core.Marks[at] = now | bits;
+    core.Filled += int32_t(now != AllMarked && (now | bits) == AllMarked);
+}
+
+inline bool TEdgeFrame::BoxFull(const TEdgeCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const
+{
+    // Pixels off the canvas are none of our business: as good as marked.
+    x0 = std::max<int64_t>(x0, 0);
+    x1 = std::min<int64_t>(x1, core.Width - 1);
+    y0 = std::max<int64_t>(y0, 0);
+    y1 = std::min<int64_t>(y1, height_ - 1);
+    if (x0 > x1 || y0 > y1)
+        return true;
+    const int64_t tx0 = x0 >> TileShift, tx1 = x1 >> TileShift;
+    const int64_t ty0 = y0 >> TileShift, ty1 = y1 >> TileShift;
+    const int64_t stride = core.TilesW + 1;
+    const int32_t* s = core.Summed.data();
+    const int64_t full = s[(ty1 + 1) * stride + tx1 + 1] - s[ty0 * stride + tx1 + 1] - s[(ty1 + 1) * stride + tx0] +
+                         s[ty0 * stride + tx0];
+    return full == (tx1 - tx0 + 1) * (ty1 - ty0 + 1);
+}
+
+inline bool TEdgeFrame::WithinReach(const TEdgeCore& core, int64_t x, int64_t y) const
+{
+    // Every line of a node lies in the box of side reach round it.
+    const int32_t reach = in_.Reach;
+    return y + reach >= 0 && y - reach < height_ && x + reach >= 0 && x - reach < core.Width;
+}
