@@ -6,9 +6,9 @@
 //
 //   node web/browser-test.mjs build-web/astar-graph.html build/plate-replay
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
 
@@ -18,6 +18,8 @@ if (!pagePath || !replayPath) {
   process.exit(2);
 }
 const pageUrl = pathToFileURL(resolve(pagePath)).href;
+// The node runner is built beside the page.
+const nodeRunner = join(dirname(resolve(pagePath)), "plate-replay.js");
 
 let failures = 0;
 function check(ok, what, detail = "") {
@@ -44,6 +46,7 @@ async function openPage(width = 1000, height = 700) {
   await page.setViewport({ width, height });
   await page.goto(pageUrl);
   await page.waitForFunction(() => window.plateTest !== undefined);
+  await page.evaluate(() => { window.$click = (id) => document.getElementById(id).click(); });
   await page.evaluate(() => plateTest.ready());
   return page;
 }
@@ -231,20 +234,89 @@ async function commands(page) {
 
 // ---- The error box ----------------------------------------------------------
 
+// What the desktop runner prints for a script: the window's own answer.
+const desktop = (lines) => execFileSync(replayPath, ["--no-window"], { input: [...lines, ""].join("\n") }).toString();
+
 async function errorBox(page) {
-  for (const [count, message] of [["abc", "'abc' ist kein gültiger Integerwert."],
-                                  ["99999", "'99999' ist zu groß: höchstens 10000 Knoten."]]) {
-    await page.click("#Edi_NrRed", { clickCount: 3 });
-    await page.keyboard.type(count);
+  const title = await page.$eval("#ErrorTitle", (e) => e.textContent);
+  // A NUL inside the count reaches the plate with the rest and is refused.
+  for (const count of ["abc", "99999", "1\u00002"]) {
+    const message = desktop([`text ${count}`, "create"]).match(/^message (.*)$/m)[1];
+    await page.$eval("#Edi_NrRed", (e, value) => { e.value = value; }, count);
     const before = await text(page, "Label2");
-    await page.click("#Button_Create");
-    await waitFor(page, `"${count}" opens the error box`, () => page.$eval("#ErrorBox", (d) => d.open));
-    equal(await text(page, "ErrorText"), message, `the error box shows the message for "${count}"`);
-    equal(await framesRun(page, 400), 0, "no frame runs while the error box is open");
-    equal(await text(page, "Label2"), before, "the refused count changes nothing");
-    await page.click("#ErrorOk");
-    await waitFor(page, "OK closes the box", async () => !(await page.$eval("#ErrorBox", (d) => d.open)));
+    // A Delete 10 Pts that waits behind the refused command is dropped with it.
+    await page.evaluate(() => { $click("Button_Create"); $click("Button_Delete"); });
+    await waitFor(page, `${JSON.stringify(count)} opens the error box`, () => page.$eval("#ErrorBox", (d) => d.open));
+    equal(await text(page, "ErrorText"), message, `the error box shows the window's message for ${JSON.stringify(count)}`);
+    equal(await framesRun(page, 300), 0, "no frame runs while the error box is open");
+    equal(await text(page, "Label2"), before, "the refused count and the command behind it change nothing");
+    const box = await page.evaluate(() => {
+      const dialog = document.getElementById("ErrorBox");
+      return [document.activeElement.id, dialog.getAttribute("role"),
+              document.getElementById(dialog.getAttribute("aria-labelledby")).textContent,
+              dialog.getAttribute("aria-describedby"), !!document.getElementById("ErrorIcon")];
+    });
+    equal(box, ["ErrorOk", "alertdialog", title, "ErrorText", true],
+          "the box: OK has the focus, the title names it, the message describes it, the error icon");
+    await page.keyboard.press("Tab");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    await page.keyboard.up("Shift");
+    equal(await page.evaluate(() => document.activeElement.id), "ErrorOk", "Tab keeps the focus inside the box");
+    await page.keyboard.press("Enter");
+    await waitFor(page, "Enter presses OK", async () => !(await page.$eval("#ErrorBox", (d) => d.open)));
     check(await framesRun(page, 300) > 0, "frames run again after OK");
+    equal(await text(page, "Label2"), before, "and the dropped command stays dropped");
+  }
+  equal(title, "astar-graph", "the box is captioned with the application's title");
+}
+
+// ---- A session saved as a script --------------------------------------------
+
+// The session so far, replayed by the node runner, prints the plate the page
+// holds; the same script played on a fresh page leads there too.
+async function session(page) {
+  await page.evaluate(() => plateTest.hold(true));
+  const script = await page.evaluate(() => plateTest.session());
+  const held = await page.evaluate(() => plateTest.dump());
+  check(/\bcreate\n/.test(script) && /\nidle \d+\n/.test(script) && script.endsWith("\ndump\n"),
+        "the saved session has the commands, the frames between them and a dump at its end");
+  // Before the dump, the runner prints the refused counts' messages.
+  const replayed = execFileSync(process.execPath, [nodeRunner], { input: script }).toString();
+  const messages = replayed.split("\n").filter((l) => l.startsWith("message ")).length;
+  check(replayed.endsWith(held) && messages === 3,
+        "the saved session replayed by the node runner prints the refusals and the page's plate",
+        `${messages} messages; the dump ${replayed.endsWith(held) ? "matches" : "differs"}`);
+  await page.evaluate(() => plateTest.hold(false));
+
+  const fresh = await openPage();
+  const dir = mkdtempSync(join(tmpdir(), "plate-web-"));
+  try {
+    const file = join(dir, "sitzung.script");
+    writeFileSync(file, script);
+    await fresh.evaluate(() => plateTest.hold(true));
+    let done = false;
+    const played = fresh.evaluate(() => plateTest.played()).then(() => { done = true; });
+    await (await fresh.$("#ScriptFile")).uploadFile(file);
+    // The refused counts open the box again; the script goes on after OK.
+    let boxes = 0;
+    await waitFor(fresh, "the opened script plays to its end", async () => {
+      if (await fresh.$eval("#ErrorBox", (d) => d.open)) {
+        ++boxes;
+        await fresh.keyboard.press("Enter");
+      }
+      return done;
+    }, 20000);
+    await played;
+    equal(boxes, 3, "the script's refused counts each open the error box");
+    const dump = await fresh.evaluate(() => plateTest.dump());
+    check(dump === held, "an opened script plays to the same plate",
+          `first difference at ${[...dump].findIndex((c, i) => c !== held[i])}`);
+    equal(await fresh.$eval("#Edi_NrRed", (e) => e.value), await page.$eval("#Edi_NrRed", (e) => e.value),
+          "the script's count shows in the count box");
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+    await fresh.close();
   }
 }
 
@@ -340,6 +412,7 @@ try {
   await layout(page);
   await commands(page);
   await errorBox(page);
+  await session(page);
   await page.close();
   await samePixels();
   await responsiveness();

@@ -19,6 +19,10 @@
   let paintedSerial = 0;
   const paintedWaiters = []; // [serial, resolve] of the test hook
 
+  // The count box's text as the plate last got it from this page, so a
+  // script's text line shows in the box and the page's own do not echo.
+  let sentText = $("Edi_NrRed").value;
+  let shownText = sentText;
   function showFace(face) {
     $("Label2").textContent = face.count;
     $("Label_Radius").textContent = face.radius;
@@ -27,6 +31,11 @@
     $("Lbl_Pfad").textContent = face.status;
     $("Lbl_Pfad").style.color = face.statusColor;
     form.style.backgroundColor = face.background;
+    if (face.text !== shownText) {
+      shownText = face.text;
+      if (face.text !== sentText)
+        $("Edi_NrRed").value = sentText = face.text;
+    }
   }
 
   function paint() {
@@ -45,6 +54,7 @@
   }
   requestAnimationFrame(paint);
 
+  const playedWaiters = []; // the test hook's, until a script has played
   const replies = new Map(); // test hook requests by id
   let nextId = 1;
   function ask(message) {
@@ -63,8 +73,13 @@
       break;
     case "error":
       // The plate holds its frames until the box is closed, as the window's loop does.
-      $("ErrorText").textContent = m.text;
+      $("ErrorText").textContent = m.bad ? `Das Skript bricht hier ab:\n${m.text.trimEnd()}` : m.text;
       errorBox.showModal();
+      $("ErrorOk").focus();
+      break;
+    case "played":
+      for (const resolve of playedWaiters.splice(0))
+        resolve();
       break;
     case "reply": {
       const resolve = replies.get(m.id);
@@ -77,27 +92,37 @@
   };
   worker.onerror = (event) => console.error("plate worker:", event.message);
   errorBox.addEventListener("close", () => post({ cmd: "errorClosed" }));
+  // OK is the box's only control: Tab stays on it, as in the window's box.
+  errorBox.addEventListener("keydown", (event) => {
+    if (event.key === "Tab") {
+      event.preventDefault();
+      $("ErrorOk").focus();
+    }
+  });
+
+  // Every command goes to the plate as a line of the replay script.
+  const send = (line) => post({ cmd: "line", line });
 
   // Buttons: a click by mouse or keyboard; Attract/Repel on the release of any
   // mouse button and never from the keyboard.
-  $("Button_Create").addEventListener("click", () => post({ cmd: "create", text: $("Edi_NrRed").value }));
-  $("Button_Delete").addEventListener("click", () => post({ cmd: "delete" }));
-  $("ButtonPause").addEventListener("click", () => post({ cmd: "pause" }));
-  $("Button2").addEventListener("mouseup", () => post({ cmd: "toggle" }));
+  $("Button_Create").addEventListener("click", () => {
+    const count = $("Edi_NrRed").value;
+    if (count !== sentText)
+      send(`text ${sentText = count}`);
+    send("create");
+  });
+  $("Button_Delete").addEventListener("click", () => send("delete"));
+  $("ButtonPause").addEventListener("click", () => send("pause"));
+  $("Button2").addEventListener("mouseup", () => send("toggle"));
 
   // The plate: positions in image pixels; a button's release acts, the move resumes.
   const buttons = ["left", "middle", "right"];
   const at = (event) => [Math.floor(event.offsetX), Math.floor(event.offsetY)];
-  image.addEventListener("mousemove", (event) => {
-    const [x, y] = at(event);
-    post({ cmd: "move", x, y });
-  });
+  image.addEventListener("mousemove", (event) => send(`move ${at(event).join(" ")}`));
   image.addEventListener("mouseup", (event) => {
     const button = buttons[event.button];
-    if (!button)
-      return;
-    const [x, y] = at(event);
-    post({ cmd: "up", button, x, y });
+    if (button)
+      send(`up ${button} ${at(event).join(" ")}`);
   });
   for (const element of [image, $("Button2")]) {
     element.addEventListener("contextmenu", (event) => event.preventDefault());
@@ -107,7 +132,7 @@
 
   // Scroll bars: every change of position by the user; a page step is the bar's large change.
   for (const bar of document.querySelectorAll("input[type=range]")) {
-    bar.addEventListener("input", () => post({ cmd: "bar", bar: bar.dataset.bar, position: Number(bar.value) }));
+    bar.addEventListener("input", () => send(`${bar.dataset.bar} ${bar.value}`));
     bar.addEventListener("keydown", (event) => {
       if (event.key !== "PageUp" && event.key !== "PageDown")
         return;
@@ -119,6 +144,31 @@
         bar.dispatchEvent(new Event("input", { bubbles: true }));
     });
   }
+
+  // Beyond the window: the session so far as a script that replays to the
+  // plate shown now, and a script file, opened or dropped, played here.
+  $("SaveSession").addEventListener("click", async () => {
+    const script = await ask({ cmd: "session" });
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([script], { type: "text/plain" }));
+    link.download = "sitzung.script";
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  });
+  const play = async (file) => post({ cmd: "play", bytes: await file.arrayBuffer() });
+  $("OpenScript").addEventListener("click", () => $("ScriptFile").click());
+  $("ScriptFile").addEventListener("change", (event) => {
+    if (event.target.files.length)
+      play(event.target.files[0]);
+    event.target.value = "";
+  });
+  document.addEventListener("dragover", (event) => event.preventDefault());
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    const file = event.dataTransfer && event.dataTransfer.files[0];
+    if (file)
+      play(file);
+  });
 
   // For the browser test: hold the free-running frames, run exactly K of them
   // and wait until the last one is on the canvas, count the frames run so far,
@@ -134,5 +184,7 @@
       await new Promise((resolve) => paintedWaiters.push([serial, resolve]));
     },
     ready: () => ask({ cmd: "count" }).then(() => true),
+    played: () => new Promise((resolve) => playedWaiters.push(resolve)),
+    session: () => ask({ cmd: "session" }).then((bytes) => new TextDecoder().decode(bytes)),
   };
 })();
