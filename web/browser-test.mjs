@@ -133,13 +133,15 @@ async function layout(page) {
   equal(await page.$eval("#Lbl_Pfad", (e) => getComputedStyle(e).color), "rgb(255, 0, 0)", "the status starts red");
   equal(await background(page), BLACK, "the window starts black");
   equal(await page.$eval("#Edi_NrRed", (e) => e.value), "40", "the count box says 40");
-  equal(await page.$$eval("input[type=range]", (bars) => bars.map((b) => [b.id, b.min, b.max, b.step, b.value])),
-        [["ScrollBar1", "0", "200", "1", "0"], ["SB_RepelDistRot", "1", "50", "1", "30"],
-         ["ScrollBar_DistRot", "5", "200", "1", "115"]], "the scroll bars' ranges, steps and positions");
-
-  await page.evaluate(() => document.activeElement && document.activeElement.blur());
-  const order = [];
-  for (let i = 0; i < 8; ++i) {
+  equal(await page.$$eval("[role=scrollbar]", (bars) => bars.map((b) => [b.id, ...["aria-valuemin", "aria-valuemax",
+        "aria-valuenow", "aria-orientation"].map((a) => b.getAttribute(a))])),
+        [["ScrollBar1", "0", "200", "0", "horizontal"], ["SB_RepelDistRot", "1", "50", "30", "horizontal"],
+         ["ScrollBar_DistRot", "5", "200", "115", "horizontal"]], "the scroll bars' ranges, positions and orientation");
+  equal(await page.evaluate(() => document.activeElement.id), "ScrollBar1", "the first focus is on ScrollBar1");
+  equal(await page.$$eval("[tabindex]", (all) => all.filter((e) => e.tabIndex > 0).map((e) => e.id)), [],
+        "no positive tabindex: the tab order is the document's");
+  const order = [await page.evaluate(() => document.activeElement.id)];
+  for (let i = 1; i < 8; ++i) {
     await page.keyboard.press("Tab");
     order.push(await page.evaluate(() => document.activeElement.id));
   }
@@ -218,7 +220,7 @@ async function commands(page) {
   await page.evaluate(() => plateTest.ready()); // every command before this one has run
   equal(await sign(), "-1", "the keyboard does not flip Attract/Repel");
 
-  // Scroll bars by keyboard: arrows step by one, page keys by the large change.
+  // Scroll bars by keyboard, and their labels following.
   await page.focus("#ScrollBar1");
   for (let i = 0; i < 3; ++i)
     await page.keyboard.press("ArrowRight");
@@ -229,7 +231,88 @@ async function commands(page) {
   await page.evaluate(() => plateTest.ready());
   p = await plate(page);
   equal([await text(page, "Label_Radius"), await text(page, "LabelDistRed"), await text(page, "Lbl_RepelDistRot"), p.radius],
-        ["3", "110", "29", "3"], "the scroll bars move by keyboard and their labels follow");
+        ["3", "120", "29", "3"], "the scroll bars move by keyboard and their labels follow");
+}
+
+// ---- Scroll bars --------------------------------------------------------------
+
+// The window's figures for its bars: the mouse radius 0..200 and the repel
+// distance 1..50 with a large change of 1, the attach distance 5..200 with 5.
+// A click is at x pixels into the bar, whose arrows are its height wide.
+const barCases = [
+  ["Right on the mouse radius steps by 1", "ScrollBar1", "ArrowRight", 1],
+  ["Left at the mouse radius's minimum changes nothing", "ScrollBar1", "ArrowLeft", 0],
+  ["End takes the mouse radius to 200", "ScrollBar1", "End", 200],
+  ["Page Down on the mouse radius steps by its large change of 1", "ScrollBar1", "PageDown", 1],
+  ["Left on the attach distance steps back by 1", "ScrollBar_DistRot", "ArrowLeft", 114],
+  ["Up on the attach distance steps back by 1", "ScrollBar_DistRot", "ArrowUp", 114],
+  ["Right on the attach distance steps by 1", "ScrollBar_DistRot", "ArrowRight", 116],
+  ["Down on the attach distance steps by 1", "ScrollBar_DistRot", "ArrowDown", 116],
+  ["Page Up on the attach distance goes back by 5", "ScrollBar_DistRot", "PageUp", 110],
+  ["Page Down on the attach distance goes on by 5", "ScrollBar_DistRot", "PageDown", 120],
+  ["Home takes the attach distance to 5", "ScrollBar_DistRot", "Home", 5],
+  ["End takes the attach distance to 200", "ScrollBar_DistRot", "End", 200],
+  ["Page Up on the repel distance goes back by its large change of 1", "SB_RepelDistRot", "PageUp", 29],
+  ["Home takes the repel distance to 1", "SB_RepelDistRot", "Home", 1],
+  ["A click on the groove right of the thumb goes on by the large change", "ScrollBar_DistRot", 75, 120],
+  ["A click on the groove left of the thumb goes back by the large change", "ScrollBar_DistRot", 20, 110],
+  ["A click on the right arrow steps by 1", "ScrollBar_DistRot", 91, 116],
+  ["A click on the left arrow steps back by 1", "ScrollBar_DistRot", 5, 114],
+  ["A click on the groove of the repel distance steps by its large change of 1", "SB_RepelDistRot", 70, 31],
+];
+const barWords = { ScrollBar1: "radius", ScrollBar_DistRot: "attach", SB_RepelDistRot: "repel" };
+const barStart = { ScrollBar1: 0, ScrollBar_DistRot: 115, SB_RepelDistRot: 30 };
+
+async function scrollBars(page) {
+  const position = (id) => page.$eval(`#${id}`, (e) => Number(e.getAttribute("aria-valuenow")));
+  // Each change runs the bar's handler once, so it is one line of the session.
+  const handled = async (word) => (await page.evaluate(() => plateTest.session()))
+    .split("\n").filter((l) => l.startsWith(`${word} `)).length;
+  for (const [what, id, action, expected] of barCases) {
+    const word = barWords[id];
+    await page.evaluate((line) => plateTest.line(line), `${word} ${barStart[id]}`);
+    const before = await handled(word);
+    if (typeof action === "string") {
+      await page.focus(`#${id}`);
+      await page.keyboard.press(action);
+    } else {
+      const box = await (await page.$(`#${id}`)).boundingBox();
+      await page.mouse.click(box.x + action, box.y + box.height / 2);
+    }
+    await page.evaluate(() => plateTest.ready());
+    const shown = await text(page, { ScrollBar1: "Label_Radius", ScrollBar_DistRot: "LabelDistRed",
+                                     SB_RepelDistRot: "Lbl_RepelDistRot" }[id]);
+    equal([await position(id), shown, (await handled(word)) - before],
+          [expected, String(expected), expected === barStart[id] ? 0 : 1], what);
+  }
+
+  // Held, an arrow and the groove repeat; the thumb drags.
+  const box = await (await page.$("#ScrollBar_DistRot")).boundingBox();
+  const y = box.y + box.height / 2;
+  await page.evaluate(() => plateTest.line("attach 115"));
+  await page.mouse.move(box.x + 91, y);
+  await page.mouse.down();
+  await sleep(900);
+  await page.mouse.up();
+  let at = await position("ScrollBar_DistRot");
+  check(at > 117 && at < 200, "the right arrow held repeats its step", `at ${at}`);
+  await page.evaluate(() => plateTest.line("attach 115"));
+  await page.mouse.move(box.x + 16, y);
+  await page.mouse.down();
+  await sleep(2000);
+  await page.mouse.up();
+  at = await position("ScrollBar_DistRot");
+  check(at >= 5 && at <= 15, "the groove held steps until the thumb is under the pointer", `at ${at}`);
+  await page.evaluate(() => plateTest.line("attach 115"));
+  const thumb = await (await page.$("#ScrollBar_DistRot .thumb")).boundingBox();
+  await page.mouse.move(thumb.x + thumb.width / 2, y);
+  await page.mouse.down();
+  await page.mouse.move(thumb.x + thumb.width / 2 + 20, y, { steps: 4 });
+  await page.mouse.up();
+  await page.evaluate(() => plateTest.ready());
+  at = await position("ScrollBar_DistRot");
+  check(at > 150 && at < 200, "the thumb drags", `at ${at}`);
+  equal(await text(page, "LabelDistRed"), String(at), "and the plate follows it");
 }
 
 // ---- The error box ----------------------------------------------------------
@@ -274,20 +357,36 @@ async function errorBox(page) {
 // ---- A session saved as a script --------------------------------------------
 
 // The session so far, replayed by the node runner, prints the plate the page
-// holds; the same script played on a fresh page leads there too.
-async function session(page) {
+// holds; the same script opened on a fresh page leads there too. A short
+// session: its frames replay as long as they ran.
+async function session() {
+  const page = await openPage();
+  await page.click("#Button_Create");
+  await sleep(200);
   await page.evaluate(() => plateTest.hold(true));
+  let p = await plate(page);
+  await page.mouse.click(...(await imagePoint(page, ...p.nodeAt[5])));
+  await page.mouse.click(...(await imagePoint(page, ...p.nodeAt[30])), { button: "right" });
+  await page.mouse.click(...(await imagePoint(page, 400, 200)), { button: "middle" });
+  await page.focus("#ScrollBar_DistRot");
+  await page.keyboard.press("PageUp");
+  await page.$eval("#Edi_NrRed", (e) => { e.value = "1\u00002"; });
+  await page.click("#Button_Create");
+  await waitFor(page, "the refused count opens the box", () => page.$eval("#ErrorBox", (d) => d.open));
+  await page.keyboard.press("Enter");
+  await page.click("#Button2");
+  await page.evaluate(() => plateTest.frames(30));
+
   const script = await page.evaluate(() => plateTest.session());
   const held = await page.evaluate(() => plateTest.dump());
-  check(/\bcreate\n/.test(script) && /\nidle \d+\n/.test(script) && script.endsWith("\ndump\n"),
+  check(/\ncreate\n/.test(script) && /\nidle \d+\n/.test(script) && script.endsWith("\ndump\n"),
         "the saved session has the commands, the frames between them and a dump at its end");
-  // Before the dump, the runner prints the refused counts' messages.
+  // Before the dump, the runner prints the refused count's message.
   const replayed = execFileSync(process.execPath, [nodeRunner], { input: script }).toString();
   const messages = replayed.split("\n").filter((l) => l.startsWith("message ")).length;
-  check(replayed.endsWith(held) && messages === 3,
-        "the saved session replayed by the node runner prints the refusals and the page's plate",
+  check(replayed.endsWith(held) && messages === 1,
+        "the saved session replayed by the node runner prints the refusal and the page's plate",
         `${messages} messages; the dump ${replayed.endsWith(held) ? "matches" : "differs"}`);
-  await page.evaluate(() => plateTest.hold(false));
 
   const fresh = await openPage();
   const dir = mkdtempSync(join(tmpdir(), "plate-web-"));
@@ -308,7 +407,7 @@ async function session(page) {
       return done;
     }, 20000);
     await played;
-    equal(boxes, 3, "the script's refused counts each open the error box");
+    equal(boxes, 1, "the script's refused count opens the error box");
     const dump = await fresh.evaluate(() => plateTest.dump());
     check(dump === held, "an opened script plays to the same plate",
           `first difference at ${[...dump].findIndex((c, i) => c !== held[i])}`);
@@ -317,6 +416,7 @@ async function session(page) {
   } finally {
     rmSync(dir, { recursive: true, force: true });
     await fresh.close();
+    await page.close();
   }
 }
 
@@ -368,7 +468,7 @@ async function samePixels() {
     await page.keyboard.type("300");
     await page.focus("#ScrollBar_DistRot");
     for (let i = 0; i < 11; ++i)
-      await page.keyboard.press("PageDown");
+      await page.keyboard.press("PageUp");
     await page.focus("#ScrollBar1");
     for (let i = 0; i < 40; ++i)
       await page.keyboard.press("ArrowRight");
@@ -411,9 +511,10 @@ try {
   const page = await openPage();
   await layout(page);
   await commands(page);
+  await scrollBars(page);
   await errorBox(page);
-  await session(page);
   await page.close();
+  await session();
   await samePixels();
   await responsiveness();
 } catch (error) {

@@ -23,7 +23,8 @@
   // script's text line shows in the box and the page's own do not echo.
   let sentText = $("Edi_NrRed").value;
   let shownText = sentText;
-  function showFace(face) {
+  // lines: how many of this page's lines the plate had taken when it showed this.
+  function showFace(face, lines) {
     $("Label2").textContent = face.count;
     $("Label_Radius").textContent = face.radius;
     $("LabelDistRed").textContent = face.attach;
@@ -31,6 +32,9 @@
     $("Lbl_Pfad").textContent = face.status;
     $("Lbl_Pfad").style.color = face.statusColor;
     form.style.backgroundColor = face.background;
+    // A bar the user moves on ahead of the plate keeps its own position.
+    if (lines === linesSent)
+      showBars(face.bars);
     if (face.text !== shownText) {
       shownText = face.text;
       if (face.text !== sentText)
@@ -66,7 +70,7 @@
     const m = event.data;
     switch (m.type) {
     case "face":
-      showFace(m.face);
+      showFace(m.face, m.lines);
       break;
     case "picture":
       waiting = m;
@@ -101,7 +105,8 @@
   });
 
   // Every command goes to the plate as a line of the replay script.
-  const send = (line) => post({ cmd: "line", line });
+  let linesSent = 0;
+  const send = (line) => { ++linesSent; post({ cmd: "line", line }); };
 
   // Buttons: a click by mouse or keyboard; Attract/Repel on the release of any
   // mouse button and never from the keyboard.
@@ -130,20 +135,120 @@
     element.addEventListener("mousedown", (event) => { if (event.button === 1) event.preventDefault(); });
   }
 
-  // Scroll bars: every change of position by the user; a page step is the bar's large change.
-  for (const bar of document.querySelectorAll("input[type=range]")) {
-    bar.addEventListener("input", () => send(`${bar.dataset.bar} ${bar.value}`));
-    bar.addEventListener("keydown", (event) => {
-      if (event.key !== "PageUp" && event.key !== "PageDown")
+  // Scroll bars: every change of position by the user moves the plate's bar
+  // and runs its handler once. The arrows step by 1 and the groove beside the
+  // thumb by the large change toward the pointer, both repeating while held;
+  // the thumb drags; the keys are the window's.
+  const RepeatDelay = 500, RepeatInterval = 50; // ms, as the window's bars repeat
+  const MinThumb = 8; // px
+  const bars = {};
+  function makeBar(element) {
+    const bar = { element, word: element.dataset.bar, min: 0, max: 0, large: 1, position: 0 };
+    element.setAttribute("role", "scrollbar");
+    element.setAttribute("aria-orientation", "horizontal");
+    element.tabIndex = 0;
+    const part = (name) => element.appendChild(Object.assign(document.createElement("div"), { className: name }));
+    const down = part("arrow down"), up = part("arrow up"), thumb = part("thumb");
+    const arrow = () => element.clientHeight;
+    const span = () => element.clientWidth - 2 * arrow();
+    const thumbLength = () => Math.max(MinThumb, Math.round(span() * bar.large / (bar.max - bar.min + bar.large)));
+    const thumbLeft = () => arrow() + Math.round((span() - thumbLength()) * (bar.position - bar.min) / (bar.max - bar.min));
+
+    bar.show = () => {
+      element.setAttribute("aria-valuemin", bar.min);
+      element.setAttribute("aria-valuemax", bar.max);
+      element.setAttribute("aria-valuenow", bar.position);
+      thumb.style.left = `${thumbLeft()}px`;
+      thumb.style.width = `${thumbLength()}px`;
+    };
+    bar.moveTo = (position) => {
+      position = Math.min(bar.max, Math.max(bar.min, position));
+      if (position === bar.position)
+        return;
+      bar.position = position;
+      bar.show();
+      send(`${bar.word} ${position}`);
+    };
+
+    element.addEventListener("keydown", (event) => {
+      const to = { ArrowLeft: -1, ArrowUp: -1, ArrowRight: 1, ArrowDown: 1,
+                   PageUp: -bar.large, PageDown: bar.large }[event.key];
+      if (to !== undefined)
+        bar.moveTo(bar.position + to);
+      else if (event.key === "Home")
+        bar.moveTo(bar.min);
+      else if (event.key === "End")
+        bar.moveTo(bar.max);
+      else
         return;
       event.preventDefault();
-      const large = Number(bar.dataset.large) * (event.key === "PageUp" ? 1 : -1);
-      const before = bar.value;
-      bar.value = String(Number(bar.value) + large); // the range clamps
-      if (bar.value !== before)
-        bar.dispatchEvent(new Event("input", { bubbles: true }));
     });
+
+    // A press on an arrow or the groove acts at once, then again and again while held.
+    let repeat = null, pointerX = 0;
+    const stop = () => {
+      clearTimeout(repeat);
+      repeat = null;
+      for (const p of [down, up, thumb])
+        p.classList.remove("pressed");
+    };
+    const hold = (pressed, action) => {
+      pressed.classList.add("pressed");
+      const again = (delay) => { if (action() !== false) repeat = setTimeout(() => again(RepeatInterval), delay); };
+      again(RepeatDelay);
+    };
+    // The groove steps toward the pointer until the thumb is under it.
+    const towardPointer = () => {
+      const left = thumbLeft();
+      if (pointerX < left)
+        bar.moveTo(bar.position - bar.large);
+      else if (pointerX >= left + thumbLength())
+        bar.moveTo(bar.position + bar.large);
+      else
+        return false;
+      return true;
+    };
+    const localX = (event) => event.clientX - element.getBoundingClientRect().left - element.clientLeft;
+    let grab = null; // where the thumb was taken, while it is dragged
+    element.addEventListener("pointerdown", (event) => {
+      if (event.button !== 0)
+        return;
+      event.preventDefault();
+      element.focus();
+      element.setPointerCapture(event.pointerId);
+      pointerX = localX(event);
+      if (event.target === down)
+        hold(down, () => bar.moveTo(bar.position - 1));
+      else if (event.target === up)
+        hold(up, () => bar.moveTo(bar.position + 1));
+      else if (event.target === thumb) {
+        thumb.classList.add("pressed");
+        grab = pointerX - thumbLeft();
+      } else
+        hold(element, towardPointer);
+    });
+    element.addEventListener("pointermove", (event) => {
+      pointerX = localX(event);
+      if (grab === null)
+        return;
+      const free = span() - thumbLength();
+      if (free > 0)
+        bar.moveTo(bar.min + Math.round((pointerX - grab - arrow()) * (bar.max - bar.min) / free));
+    });
+    for (const type of ["pointerup", "pointercancel", "lostpointercapture"])
+      element.addEventListener(type, () => { grab = null; stop(); });
+    return bar;
   }
+  for (const element of document.querySelectorAll(".scrollbar"))
+    bars[element.dataset.bar] = makeBar(element);
+  // The plate says where its bars are: a played script moves them too.
+  function showBars(faceBars) {
+    for (const [word, state] of Object.entries(faceBars)) {
+      Object.assign(bars[word], state);
+      bars[word].show();
+    }
+  }
+  $("ScrollBar1").focus(); // the window's first focus
 
   // Beyond the window: the session so far as a script that replays to the
   // plate shown now, and a script file, opened or dropped, played here.
@@ -184,6 +289,7 @@
       await new Promise((resolve) => paintedWaiters.push([serial, resolve]));
     },
     ready: () => ask({ cmd: "count" }).then(() => true),
+    line: (line) => { send(line); return ask({ cmd: "count" }); },
     played: () => new Promise((resolve) => playedWaiters.push(resolve)),
     session: () => ask({ cmd: "session" }).then((bytes) => new TextDecoder().decode(bytes)),
   };

@@ -87,6 +87,16 @@ std::string CssColor(TColor color)
     return css;
 }
 
+// A scroll bar as the page draws it: its range, its large change, and where
+// the plate has it now.
+std::string BarJson(const TPlate& plate, TBar bar)
+{
+    const TBarRange range = TPlate::Range(bar);
+    return "{\"min\":" + std::to_string(range.Min) + ",\"max\":" + std::to_string(range.Max) +
+           ",\"large\":" + std::to_string(range.LargeChange) +
+           ",\"position\":" + std::to_string(plate.BarPosition(bar)) + "}";
+}
+
 void KeepFrames(TPagePlate& page)
 {
     if (page.framesSince > 0)
@@ -210,7 +220,10 @@ EMSCRIPTEN_KEEPALIVE void plate_face()
                "\",\"status\":\"" + Escaped(shown.Status) + "\",\"statusColor\":\"" + CssColor(shown.StatusColor) +
                "\",\"background\":\"" + CssColor(shown.Background) + "\",\"text\":\"" + Escaped(face.CountText()) +
                "\",\"nodes\":" + std::to_string(face.Plate().Nodes.Count()) +
-               ",\"found\":" + (face.Plate().PathFound ? "true" : "false") + "}";
+               ",\"found\":" + (face.Plate().PathFound ? "true" : "false") +
+               ",\"bars\":{\"radius\":" + BarJson(face.Plate(), TBar::Radius) +
+               ",\"attach\":" + BarJson(face.Plate(), TBar::Attach) +
+               ",\"repel\":" + BarJson(face.Plate(), TBar::Repel) + "}}";
 }
 
 EMSCRIPTEN_KEEPALIVE int plate_picture_width() { return TPlate::ImageWidth; }

@@ -51,6 +51,7 @@ createPlateModule().then((plate) => {
   let spare = null;       // the buffer the page handed back
   let mayPost = true;     // the page has painted what it was sent
   let lastFace = "";
+  let lines = 0;          // the page's lines taken, run or dropped
 
   const tick = new MessageChannel();
   tick.port1.onmessage = () => {
@@ -82,7 +83,7 @@ createPlateModule().then((plate) => {
     const face = text();
     if (face !== lastFace) {
       lastFace = face;
-      postMessage({ type: "face", face: JSON.parse(face) });
+      postMessage({ type: "face", face: JSON.parse(face), lines });
     }
     if (!mayPost || serial === sentSerial)
       return;
@@ -113,14 +114,12 @@ createPlateModule().then((plate) => {
   }
   function playLine() {
     const result = api.playStep();
-    if (result === ENDED) {
+    if (result !== ENDED)
+      outcome(result);
+    if (result === ENDED || result === BAD) {
       playing = false;
       postMessage({ type: "played" });
-      return;
     }
-    if (result === BAD)
-      playing = false;
-    outcome(result);
   }
 
   const reply = (m, value, transfer) => postMessage({ type: "reply", id: m.id, value }, transfer || []);
@@ -128,6 +127,7 @@ createPlateModule().then((plate) => {
     const m = event.data;
     switch (m.cmd) {
     case "line":
+      ++lines;
       // Behind the open box, commands that were waiting are dropped.
       if (!errorOpen)
         runLine(m.line);
@@ -149,6 +149,7 @@ createPlateModule().then((plate) => {
     case "errorClosed":
       errorOpen = false;
       awake = true;
+      lastFace = ""; // the bars show the plate's positions again, past dropped moves
       break;
     case "hold":
       held = m.on;
