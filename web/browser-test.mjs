@@ -10,6 +10,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
+import { createRequire } from "node:module";
 import puppeteer from "puppeteer-core";
 
 const [pagePath, replayPath] = process.argv.slice(2);
@@ -20,6 +21,8 @@ if (!pagePath || !replayPath) {
 const pageUrl = pathToFileURL(resolve(pagePath)).href;
 // The node runner is built beside the page.
 const nodeRunner = join(dirname(resolve(pagePath)), "plate-replay.js");
+
+const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
 let failures = 0;
 function check(ok, what, detail = "") {
@@ -90,6 +93,50 @@ async function framesRun(page, ms) {
   const before = await frameCount(page);
   await sleep(ms);
   return (await frameCount(page)) - before;
+}
+
+// ---- Screen readers ----------------------------------------------------------
+
+// No serious or critical axe-core finding in the page as it stands; colour
+// contrast aside, the colours being the window's.
+async function accessible(page, state) {
+  if (!(await page.evaluate(() => typeof axe !== "undefined")))
+    await page.addScriptTag({ content: axeSource });
+  const findings = await page.evaluate(async () => (await axe.run(document)).violations
+    .filter((v) => (v.impact === "serious" || v.impact === "critical") && v.id !== "color-contrast")
+    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`));
+  equal(findings, [], `no serious axe-core finding ${state}`);
+}
+
+// The status is announced once per change: it is a polite live region whose
+// text is only touched when it changes, whatever else the plate shows anew.
+async function liveRegion() {
+  const page = await openPage();
+  await page.click("#Button_Create");
+  await waitFor(page, "a path is found at 40 nodes", async () => (await text(page, "Lbl_Pfad")) === "Pfad erstellt");
+  equal(await page.$eval("#Lbl_Pfad", (e) => [e.getAttribute("role"), e.getAttribute("aria-live")]),
+        ["status", "polite"], "the status caption is a polite live region");
+  await page.evaluate(() => {
+    window.statusChanges = [];
+    new MutationObserver(() => statusChanges.push(document.getElementById("Lbl_Pfad").textContent))
+      .observe(document.getElementById("Lbl_Pfad"), { childList: true, characterData: true, subtree: true });
+  });
+  await page.evaluate(() => plateTest.hold(true));
+  const before = await text(page, "Lbl_Pfad");
+  await page.focus("#ScrollBar1");
+  for (let i = 0; i < 3; ++i)
+    await page.keyboard.press("ArrowRight");
+  await page.evaluate(() => plateTest.ready());
+  await sleep(100);
+  equal(await page.evaluate(() => statusChanges), [], "other captions changing leave the status unannounced");
+  await page.click("#Button_Delete"); // the goal goes with the newest ten
+  await page.evaluate(() => plateTest.frames(1));
+  const changes = await page.evaluate(() => statusChanges);
+  equal([before, changes], ["Pfad erstellt", ["kein Pfad möglich!"]], "a lost path is announced once");
+  const description = await page.$eval("#ImagePaint", (e) => [e.getAttribute("role"), e.getAttribute("aria-label")]);
+  equal(description, ["img", `Graph mit ${await text(page, "Label2")} Knoten, kein Pfad`],
+        "the plate is an image described by its node count and path");
+  await page.close();
 }
 
 // ---- The window: layout, captions, tab order -------------------------------
@@ -169,6 +216,7 @@ async function commands(page) {
                             String(p.nodeAt.findIndex(([x, y]) => x === gx && y === gy))],
         "the left button picks the start, the right one the goal");
   equal(p.mouse, `${gx},${gy}`, "a move over the plate records the mouse");
+  await accessible(page, "after Create Nodes");
   await page.mouse.click(...(await imagePoint(page, 321, 123)), { button: "middle" });
   p = await plate(page);
   equal([await text(page, "Label2"), p.nodeAt[40]], ["41", [321, 123]], "the middle button places a node at the pointer");
@@ -332,6 +380,8 @@ async function errorBox(page) {
     await waitFor(page, `${JSON.stringify(count)} opens the error box`, () => page.$eval("#ErrorBox", (d) => d.open));
     equal(await text(page, "ErrorText"), message, `the error box shows the window's message for ${JSON.stringify(count)}`);
     equal(await framesRun(page, 300), 0, "no frame runs while the error box is open");
+    if (count === "abc")
+      await accessible(page, "with the error box open");
     equal(await text(page, "Label2"), before, "the refused count and the command behind it change nothing");
     const box = await page.evaluate(() => {
       const dialog = document.getElementById("ErrorBox");
@@ -510,11 +560,13 @@ async function samePixels() {
 try {
   const page = await openPage();
   await layout(page);
+  await accessible(page, "at start");
   await commands(page);
   await scrollBars(page);
   await errorBox(page);
   await page.close();
   await session();
+  await liveRegion();
   await samePixels();
   await responsiveness();
 } catch (error) {

@@ -25,12 +25,18 @@
   let shownText = sentText;
   // lines: how many of this page's lines the plate had taken when it showed this.
   function showFace(face, lines) {
-    $("Label2").textContent = face.count;
-    $("Label_Radius").textContent = face.radius;
-    $("LabelDistRed").textContent = face.attach;
-    $("Lbl_RepelDistRot").textContent = face.repel;
-    $("Lbl_Pfad").textContent = face.status;
+    // A caption is only touched when it changes: the status is a live
+    // region, announced once per found or lost path.
+    const caption = (id, value) => { if ($(id).textContent !== value) $(id).textContent = value; };
+    caption("Label2", face.count);
+    caption("Label_Radius", face.radius);
+    caption("LabelDistRed", face.attach);
+    caption("Lbl_RepelDistRot", face.repel);
+    caption("Lbl_Pfad", face.status);
     $("Lbl_Pfad").style.color = face.statusColor;
+    const description = `Graph mit ${face.nodes} Knoten, ${face.found ? "Pfad gefunden" : "kein Pfad"}`;
+    if (image.getAttribute("aria-label") !== description)
+      image.setAttribute("aria-label", description);
     form.style.backgroundColor = face.background;
     // A bar the user moves on ahead of the plate keeps its own position.
     if (lines === linesSent)
