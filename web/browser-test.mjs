@@ -1,10 +1,12 @@
-// The browser test: drives the page in headless Chromium, opened from disk as
-// a user would, and checks what the window does: layout and tab order, every
-// command by mouse and keyboard, the error box holding the frames, the page
-// staying responsive through a frame that takes seconds, and the first frames
-// of a fixed scenario giving the same pixels as plate-replay's snapshot.
+// The browser test: drives the page in headless Chromium or Firefox, opened
+// from disk as a user would, and checks what the window does: layout, focus
+// and tab order, every command by mouse and keyboard, the scroll bars, the
+// error box holding the frames, what a screen reader finds, fingers and
+// screens of every size, a saved session replaying to the same plate, the
+// page staying responsive through a frame that takes seconds, and the first
+// frames of a fixed scenario giving the same pixels as plate-replay's snapshot.
 //
-//   node web/browser-test.mjs build-web/astar-graph.html build/plate-replay
+//   node web/browser-test.mjs build-web/astar-graph.html build/plate-replay [chromium|firefox]
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -13,9 +15,9 @@ import { pathToFileURL } from "node:url";
 import { createRequire } from "node:module";
 import puppeteer from "puppeteer-core";
 
-const [pagePath, replayPath] = process.argv.slice(2);
-if (!pagePath || !replayPath) {
-  console.error("usage: node browser-test.mjs PAGE.html PLATE-REPLAY");
+const [pagePath, replayPath, browserName = "chromium"] = process.argv.slice(2);
+if (!pagePath || !replayPath || !["chromium", "firefox"].includes(browserName)) {
+  console.error("usage: node browser-test.mjs PAGE.html PLATE-REPLAY [chromium|firefox]");
   process.exit(2);
 }
 const pageUrl = pathToFileURL(resolve(pagePath)).href;
@@ -36,17 +38,24 @@ function equal(actual, expected, what) {
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const browser = await puppeteer.launch({
+// Debian's Chromium through the DevTools protocol, or Debian's Firefox ESR
+// through WebDriver BiDi; every check runs in both.
+const browser = await puppeteer.launch(browserName === "firefox" ? {
+  browser: "firefox",
+  executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
+  headless: true,
+} : {
   executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
   headless: true,
   // Chromium's sandbox refuses to run as root.
   args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [],
 });
+console.log(`browser: ${await browser.version()}`);
 
-async function openPage(width = 1000, height = 700) {
+async function openPage(width = 1000, height = 700, mobile = false) {
   const page = await browser.newPage();
   page.on("pageerror", (error) => check(false, "the page runs without a script error", error.message));
-  await page.setViewport({ width, height });
+  await page.setViewport({ width, height, isMobile: mobile, hasTouch: mobile });
   await page.goto(pageUrl);
   await page.waitForFunction(() => window.plateTest !== undefined);
   await page.evaluate(() => { window.$click = (id) => document.getElementById(id).click(); });
@@ -470,10 +479,79 @@ async function session() {
   }
 }
 
+// ---- Phones, tablets, large screens ---------------------------------------------
+
+// Where a plate pixel's centre lies on the screen, at whatever scale.
+async function platePoint(page, x, y) {
+  const box = await (await page.$("#ImagePaint")).boundingBox();
+  return [box.x + (x + 0.5) * box.width / 770, box.y + (y + 0.5) * box.height / 451];
+}
+
+async function phone() {
+  const page = await openPage(390, 844, true);
+  equal(await page.$eval("meta[name=viewport]", (m) => m.content), "width=device-width, initial-scale=1",
+        "the page has a viewport meta tag");
+  const form = await (await page.$("#MovePlate")).boundingBox();
+  const scale = 390 / 792;
+  check(Math.abs(form.width - 390) < 0.5 && Math.abs(form.height - 584 * scale) < 0.5 && form.x === 0,
+        "on a 390 x 844 screen the window fits its width", JSON.stringify(form));
+  const below = 844 - (await page.$eval("#Stage", (e) => e.getBoundingClientRect().bottom));
+  check(Math.abs(form.y - below) <= 1, "and stands in the middle of its height", `${form.y} above, ${below} below`);
+
+  const tap = async (x, y) => page.touchscreen.tap(x, y);
+  const created = await (await page.$("#Button_Create")).boundingBox();
+  await tap(created.x + created.width / 2, created.y + created.height / 2);
+  await waitFor(page, "a tap presses Create Nodes", async () => (await text(page, "Label2")) === "40");
+  await page.evaluate(() => plateTest.hold(true));
+  let p = await plate(page);
+  const start = p.nodeAt[7], goal = p.nodeAt[12], spot = [321, 123];
+  await tap(...(await platePoint(page, ...start)));
+  const press = await page.touchscreen.touchStart(...(await platePoint(page, ...goal)));
+  await sleep(700);
+  await press.end();
+  const one = await page.touchscreen.touchStart(...(await platePoint(page, ...spot)));
+  const two = await page.touchscreen.touchStart(...(await platePoint(page, 600, 300)));
+  await two.end();
+  await one.end();
+  await page.evaluate(() => plateTest.ready());
+  p = await plate(page);
+  // A finger lands on whole screen pixels, each two plate pixels wide here.
+  const near = (point, [x, y]) => Math.abs(point[0] - x) <= 1 && Math.abs(point[1] - y) <= 1;
+  check(p.start === "7" && p.goal === "12" && p.nodes === "41" && near(p.nodeAt[40], spot),
+        "a tap picks the start, a long press the goal, a tap with two fingers places a node at the first finger",
+        JSON.stringify([p.start, p.goal, p.nodes, p.nodeAt[40]]));
+
+  // A swipe across the plate is the mouse moving: nothing scrolls, nothing navigates, nothing is picked.
+  const history = await page.evaluate(() => [location.href, history.length]);
+  const swipe = await page.touchscreen.touchStart(...(await platePoint(page, 20, 200)));
+  for (let x = 60; x <= 700; x += 80)
+    await swipe.move(...(await platePoint(page, x, 200)));
+  await swipe.end();
+  await page.evaluate(() => plateTest.ready());
+  p = await plate(page);
+  check(near(p.mouse.split(",").map(Number), [700, 200]), "a swipe moves the mouse over the plate", p.mouse);
+  equal([p.start, p.goal, await page.evaluate(() => [location.href, history.length, scrollX, scrollY])],
+        ["7", "12", [...history, 0, 0]], "and picks nothing, scrolls nothing and stays on the page");
+  equal(await page.$eval("#ImagePaint", (e) => getComputedStyle(e).touchAction), "none", "the plate takes every touch");
+  await page.close();
+}
+
+async function largeScreen() {
+  const page = await openPage(1800, 1300);
+  const box = await (await page.$("#ImagePaint")).boundingBox();
+  equal([box.width, box.height, await page.$eval("#ImagePaint", (e) => getComputedStyle(e).imageRendering)],
+        [1540, 902, "pixelated"], "on a large screen the window doubles, its pixels sharp");
+  await page.evaluate(() => plateTest.hold(true));
+  await page.mouse.click(...(await platePoint(page, 100, 100)), { button: "middle" });
+  await page.evaluate(() => plateTest.ready());
+  equal((await plate(page)).nodeAt, [[100, 100]], "a click lands on the plate pixel under the pointer");
+  await page.close();
+}
+
 // ---- A frame of seconds -----------------------------------------------------
 
 async function responsiveness() {
-  const page = await openPage(700, 400); // smaller than the window: the page scrolls
+  const page = await openPage();
   await page.focus("#ScrollBar_DistRot");
   await page.keyboard.press("End");
   await page.click("#Edi_NrRed", { clickCount: 3 });
@@ -489,9 +567,6 @@ async function responsiveness() {
     requestAnimationFrame(count);
   }));
   check(refreshes >= 20, "the page keeps painting while a frame takes seconds", `${refreshes} refreshes in 1 s`);
-  await page.evaluate(() => window.scrollTo(0, 120));
-  equal(await page.evaluate(() => window.scrollY), 120, "the page scrolls meanwhile");
-  await page.evaluate(() => window.scrollTo(0, 0));
   await page.click("#Button_Delete");
   await page.click("#ButtonPause");
   await waitFor(page, "the clicks act between frames", async () =>
@@ -567,6 +642,8 @@ try {
   await page.close();
   await session();
   await liveRegion();
+  await phone();
+  await largeScreen();
   await samePixels();
   await responsiveness();
 } catch (error) {

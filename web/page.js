@@ -126,15 +126,22 @@
   $("ButtonPause").addEventListener("click", () => send("pause"));
   $("Button2").addEventListener("mouseup", () => send("toggle"));
 
-  // The plate: positions in image pixels; a button's release acts, the move resumes.
+  // The plate: positions in image pixels, whatever the scale the page shows
+  // it at; a button's release acts, the move resumes.
   const buttons = ["left", "middle", "right"];
-  const at = (event) => [Math.floor(event.offsetX), Math.floor(event.offsetY)];
+  const at = (event) => {
+    const box = image.getBoundingClientRect();
+    return [Math.floor((event.clientX - box.left) * image.width / box.width),
+            Math.floor((event.clientY - box.top) * image.height / box.height)];
+  };
   image.addEventListener("mousemove", (event) => send(`move ${at(event).join(" ")}`));
   image.addEventListener("mouseup", (event) => {
     const button = buttons[event.button];
     if (button)
       send(`up ${button} ${at(event).join(" ")}`);
   });
+  touch();
+
   for (const element of [image, $("Button2")]) {
     element.addEventListener("contextmenu", (event) => event.preventDefault());
     // The middle button neither scrolls nor pastes here.
@@ -255,6 +262,77 @@
     }
   }
   $("ScrollBar1").focus(); // the window's first focus
+
+  // Fingers on the plate: a finger moving over it is the mouse moving; a tap
+  // is the left button, a long press the right one, a tap with two fingers
+  // the middle one, at the first finger's point. The plate takes every touch,
+  // so a swipe neither scrolls nor leaves the page.
+  function touch() {
+    const LongPress = 500; // ms
+    const TapSlop = 10;    // px on the screen a tap may wander
+    const fingers = new Map(); // pointerId -> [x, y] on the screen where it went down
+    let first = null, second = false, pressTimer = 0, spent = false;
+    const wandered = (event) => {
+      const [x, y] = fingers.get(event.pointerId);
+      return Math.hypot(event.clientX - x, event.clientY - y) > TapSlop;
+    };
+    image.addEventListener("pointerdown", (event) => {
+      if (event.pointerType !== "touch")
+        return;
+      event.preventDefault(); // no mouse events made up from the touch
+      fingers.set(event.pointerId, [event.clientX, event.clientY]);
+      if (fingers.size > 1) {
+        second = true;
+        clearTimeout(pressTimer);
+        return;
+      }
+      first = at(event);
+      second = spent = false;
+      send(`move ${first.join(" ")}`);
+      pressTimer = setTimeout(() => {
+        spent = true;
+        send(`up right ${first.join(" ")}`);
+      }, LongPress);
+    });
+    image.addEventListener("pointermove", (event) => {
+      if (event.pointerType !== "touch" || !fingers.has(event.pointerId))
+        return;
+      if (wandered(event)) {
+        clearTimeout(pressTimer);
+        spent = true;
+      }
+      if (fingers.size === 1)
+        send(`move ${at(event).join(" ")}`);
+    });
+    const lift = (event, cancelled) => {
+      if (event.pointerType !== "touch" || !fingers.has(event.pointerId))
+        return;
+      fingers.delete(event.pointerId);
+      clearTimeout(pressTimer);
+      if (fingers.size > 0)
+        return;
+      if (!spent && !cancelled)
+        send(`up ${second ? "middle" : "left"} ${first.join(" ")}`);
+      spent = true;
+    };
+    image.addEventListener("pointerup", (event) => lift(event, false));
+    image.addEventListener("pointercancel", (event) => lift(event, true));
+  }
+
+  // The window as a whole fits the screen: scaled down on a small one, up by
+  // whole factors on a large one (pixels stay sharp), centred.
+  const stage = $("Stage");
+  function fit() {
+    const width = stage.offsetWidth, height = stage.offsetHeight;
+    const room = Math.min(window.innerWidth / width, window.innerHeight / height);
+    const scale = room >= 1 ? Math.floor(room) : room;
+    const left = Math.max(0, Math.floor((window.innerWidth - width * scale) / 2));
+    const top = Math.max(0, Math.floor((window.innerHeight - height * scale) / 2));
+    stage.style.transform = `translate(${left}px, ${top}px) scale(${scale})`;
+    stage.classList.toggle("crisp", scale > 1);
+  }
+  window.addEventListener("resize", fit);
+  fit();
 
   // Beyond the window: the session so far as a script that replays to the
   // plate shown now, and a script file, opened or dropped, played here.
