@@ -92,6 +92,13 @@ async function waitFor(page, what, predicate, timeout = 5000) {
   }
 }
 
+// Types a count over the box's whole text, as a user who selected it first.
+async function typeCount(page, count) {
+  await page.click("#Edi_NrRed");
+  await page.$eval("#Edi_NrRed", (e) => e.select());
+  await page.keyboard.type(count);
+}
+
 // Where a point of the plate image lies on the page.
 async function imagePoint(page, x, y) {
   const box = await (await page.$("#ImagePaint")).boundingBox();
@@ -252,14 +259,14 @@ async function commands(page) {
   equal(await background(page), RED, "the move leaves the window red");
   await page.mouse.move(5, 650); // off the plate
   await page.focus("#ButtonPause");
-  await page.keyboard.press("Space");
+  await page.keyboard.press(" ");
   await waitFor(page, "Pause from the keyboard turns the window black", async () => (await background(page)) === BLACK);
   equal((await plate(page)).paused, "1", "Pause from the keyboard stops the plate");
-  await page.keyboard.press("Space");
+  await page.keyboard.press(" ");
   await waitFor(page, "Pause again resumes, red", async () => (await background(page)) === RED);
-  await page.keyboard.press("Space");
+  await page.keyboard.press(" ");
   await waitFor(page, "and once more: paused, black", async () => (await background(page)) === BLACK);
-  await page.keyboard.press("Space");
+  await page.keyboard.press(" ");
   await waitFor(page, "running again", async () => (await plate(page)).paused === "0");
 
   // Attract/Repel: any mouse button's release, never the keyboard.
@@ -272,7 +279,7 @@ async function commands(page) {
   await page.click("#Button2");
   await waitFor(page, "the left button's release flips it", async () => (await sign()) === "-1");
   await page.focus("#Button2");
-  await page.keyboard.press("Space");
+  await page.keyboard.press(" ");
   await page.keyboard.press("Enter");
   await page.evaluate(() => plateTest.ready()); // every command before this one has run
   equal(await sign(), "-1", "the keyboard does not flip Attract/Repel");
@@ -347,19 +354,22 @@ async function scrollBars(page) {
   const box = await (await page.$("#ScrollBar_DistRot")).boundingBox();
   const y = box.y + box.height / 2;
   await page.evaluate(() => plateTest.line("attach 115"));
+  // Held until the repeat shows (timers come late on a busy machine), then a while longer.
   await page.mouse.move(box.x + 91, y);
   await page.mouse.down();
-  await sleep(900);
+  await waitFor(page, "the right arrow held repeats its step", async () => (await position("ScrollBar_DistRot")) > 117);
   await page.mouse.up();
   let at = await position("ScrollBar_DistRot");
-  check(at > 117 && at < 200, "the right arrow held repeats its step", `at ${at}`);
+  check(at < 200, "and stops when let go", `at ${at}`);
   await page.evaluate(() => plateTest.line("attach 115"));
   await page.mouse.move(box.x + 16, y);
   await page.mouse.down();
-  await sleep(2000);
-  await page.mouse.up();
+  await waitFor(page, "the groove held steps until the thumb is under the pointer",
+                async () => (await position("ScrollBar_DistRot")) <= 15, 10000);
+  await sleep(300);
   at = await position("ScrollBar_DistRot");
-  check(at >= 5 && at <= 15, "the groove held steps until the thumb is under the pointer", `at ${at}`);
+  await page.mouse.up();
+  check(at >= 5 && at <= 15, "and stays there", `at ${at}`);
   await page.evaluate(() => plateTest.line("attach 115"));
   const thumb = await (await page.$("#ScrollBar_DistRot .thumb")).boundingBox();
   await page.mouse.move(thumb.x + thumb.width / 2, y);
@@ -507,7 +517,7 @@ async function phone() {
   const start = p.nodeAt[7], goal = p.nodeAt[12], spot = [321, 123];
   await tap(...(await platePoint(page, ...start)));
   const press = await page.touchscreen.touchStart(...(await platePoint(page, ...goal)));
-  await sleep(700);
+  await waitFor(page, "a long press picks the goal while the finger stays", async () => (await plate(page)).goal === "12");
   await press.end();
   const one = await page.touchscreen.touchStart(...(await platePoint(page, ...spot)));
   const two = await page.touchscreen.touchStart(...(await platePoint(page, 600, 300)));
@@ -554,8 +564,7 @@ async function responsiveness() {
   const page = await openPage();
   await page.focus("#ScrollBar_DistRot");
   await page.keyboard.press("End");
-  await page.click("#Edi_NrRed", { clickCount: 3 });
-  await page.keyboard.type("10000");
+  await typeCount(page, "10000");
   await page.click("#Button_Create");
   await waitFor(page, "10000 nodes", async () => (await text(page, "Label2")) === "10000", 20000);
   const before = await frameCount(page);
@@ -589,8 +598,7 @@ async function samePixels() {
 
     const page = await openPage();
     await page.evaluate(() => plateTest.hold(true));
-    await page.click("#Edi_NrRed", { clickCount: 3 });
-    await page.keyboard.type("300");
+    await typeCount(page, "300");
     await page.focus("#ScrollBar_DistRot");
     for (let i = 0; i < 11; ++i)
       await page.keyboard.press("PageUp");
