@@ -248,7 +248,11 @@ async function commands(page) {
   await page.keyboard.press("Enter");
   await waitFor(page, "Delete 10 Pts works from the keyboard", async () => (await text(page, "Label2")) === "21");
 
-  // Pause and resume, with the four states of flag and colour.
+}
+
+// Pause and resume, with the four states of flag and colour; Attract/Repel;
+// the scroll bars by keyboard.
+async function pauseAndToggle(page) {
   await page.click("#ButtonPause");
   await waitFor(page, "Pause turns the window red", async () => (await background(page)) === RED);
   equal((await plate(page)).paused, "1", "Pause stops the plate");
@@ -293,7 +297,7 @@ async function commands(page) {
   await page.focus("#SB_RepelDistRot");
   await page.keyboard.press("ArrowLeft");
   await page.evaluate(() => plateTest.ready());
-  p = await plate(page);
+  const p = await plate(page);
   equal([await text(page, "Label_Radius"), await text(page, "LabelDistRed"), await text(page, "Lbl_RepelDistRot"), p.radius],
         ["3", "120", "29", "3"], "the scroll bars move by keyboard and their labels follow");
 }
@@ -645,6 +649,7 @@ try {
   await layout(page);
   await accessible(page, "at start");
   await commands(page);
+  await pauseAndToggle(page);
   await scrollBars(page);
   await errorBox(page);
   await page.close();

@@ -48,10 +48,13 @@
     }
   }
 
+  let refreshes = 0, paints = 0; // for the paint benchmark
   function paint() {
     requestAnimationFrame(paint);
+    ++refreshes;
     if (!waiting)
       return;
+    ++paints;
     const { buffer, width, height, serial } = waiting;
     waiting = null;
     context.putImageData(new ImageData(new Uint8ClampedArray(buffer), width, height), 0, 0);
@@ -161,18 +164,22 @@
     element.setAttribute("aria-orientation", "horizontal");
     element.tabIndex = 0;
     const part = (name) => element.appendChild(Object.assign(document.createElement("div"), { className: name }));
-    const down = part("arrow down"), up = part("arrow up"), thumb = part("thumb");
-    const arrow = () => element.clientHeight;
-    const span = () => element.clientWidth - 2 * arrow();
-    const thumbLength = () => Math.max(MinThumb, Math.round(span() * bar.large / (bar.max - bar.min + bar.large)));
-    const thumbLeft = () => arrow() + Math.round((span() - thumbLength()) * (bar.position - bar.min) / (bar.max - bar.min));
+    bar.down = part("arrow down");
+    bar.up = part("arrow up");
+    bar.thumb = part("thumb");
+    // In the bar's own pixels: the arrows are as wide as the bar is high.
+    bar.arrow = () => element.clientHeight;
+    bar.span = () => element.clientWidth - 2 * bar.arrow();
+    bar.thumbLength = () => Math.max(MinThumb, Math.round(bar.span() * bar.large / (bar.max - bar.min + bar.large)));
+    bar.thumbLeft = () =>
+      bar.arrow() + Math.round((bar.span() - bar.thumbLength()) * (bar.position - bar.min) / (bar.max - bar.min));
 
     bar.show = () => {
       element.setAttribute("aria-valuemin", bar.min);
       element.setAttribute("aria-valuemax", bar.max);
       element.setAttribute("aria-valuenow", bar.position);
-      thumb.style.left = `${thumbLeft()}px`;
-      thumb.style.width = `${thumbLength()}px`;
+      bar.thumb.style.left = `${bar.thumbLeft()}px`;
+      bar.thumb.style.width = `${bar.thumbLength()}px`;
     };
     bar.moveTo = (position) => {
       position = Math.min(bar.max, Math.max(bar.min, position));
@@ -182,8 +189,13 @@
       bar.show();
       send(`${bar.word} ${position}`);
     };
+    barKeys(bar);
+    barPointer(bar);
+    return bar;
+  }
 
-    element.addEventListener("keydown", (event) => {
+  function barKeys(bar) {
+    bar.element.addEventListener("keydown", (event) => {
       const to = { ArrowLeft: -1, ArrowUp: -1, ArrowRight: 1, ArrowDown: 1,
                    PageUp: -bar.large, PageDown: bar.large }[event.key];
       if (to !== undefined)
@@ -196,13 +208,16 @@
         return;
       event.preventDefault();
     });
+  }
 
+  function barPointer(bar) {
+    const { element, down, up, thumb } = bar;
     // A press on an arrow or the groove acts at once, then again and again while held.
     let repeat = null, pointerX = 0;
     const stop = () => {
       clearTimeout(repeat);
       repeat = null;
-      for (const p of [down, up, thumb])
+      for (const p of [element, down, up, thumb])
         p.classList.remove("pressed");
     };
     const hold = (pressed, action) => {
@@ -212,10 +227,10 @@
     };
     // The groove steps toward the pointer until the thumb is under it.
     const towardPointer = () => {
-      const left = thumbLeft();
+      const left = bar.thumbLeft();
       if (pointerX < left)
         bar.moveTo(bar.position - bar.large);
-      else if (pointerX >= left + thumbLength())
+      else if (pointerX >= left + bar.thumbLength())
         bar.moveTo(bar.position + bar.large);
       else
         return false;
@@ -236,21 +251,18 @@
         hold(up, () => bar.moveTo(bar.position + 1));
       else if (event.target === thumb) {
         thumb.classList.add("pressed");
-        grab = pointerX - thumbLeft();
+        grab = pointerX - bar.thumbLeft();
       } else
         hold(element, towardPointer);
     });
     element.addEventListener("pointermove", (event) => {
       pointerX = localX(event);
-      if (grab === null)
-        return;
-      const free = span() - thumbLength();
-      if (free > 0)
-        bar.moveTo(bar.min + Math.round((pointerX - grab - arrow()) * (bar.max - bar.min) / free));
+      const free = bar.span() - bar.thumbLength();
+      if (grab !== null && free > 0)
+        bar.moveTo(bar.min + Math.round((pointerX - grab - bar.arrow()) * (bar.max - bar.min) / free));
     });
     for (const type of ["pointerup", "pointercancel", "lostpointercapture"])
       element.addEventListener(type, () => { grab = null; stop(); });
-    return bar;
   }
   for (const element of document.querySelectorAll(".scrollbar"))
     bars[element.dataset.bar] = makeBar(element);
@@ -365,6 +377,8 @@
   window.plateTest = {
     hold: (on) => ask({ cmd: "hold", on }),
     frameCount: () => ask({ cmd: "count" }),
+    // Display refreshes and paints so far, with the worker's frames.
+    paintCount: () => ask({ cmd: "count" }).then((frames) => ({ refreshes, paints, frames })),
     dump: () => ask({ cmd: "dump" }),
     frames: async (k) => {
       const serial = await ask({ cmd: "frames", k });
