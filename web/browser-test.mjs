@@ -461,6 +461,14 @@ async function session() {
         "the saved session replayed by the node runner prints the refusal and the page's plate",
         `${messages} messages; the dump ${replayed.endsWith(held) ? "matches" : "differs"}`);
 
+  const count = await page.$eval("#Edi_NrRed", (e) => e.value);
+  await page.close();
+  await playOnFreshPage(script, held, count);
+}
+
+// The saved session opened on a fresh page plays to the plate it was saved
+// from; a dropped script plays too.
+async function playOnFreshPage(script, held, count) {
   const fresh = await openPage();
   const dir = mkdtempSync(join(tmpdir(), "plate-web-"));
   try {
@@ -484,12 +492,21 @@ async function session() {
     const dump = await fresh.evaluate(() => plateTest.dump());
     check(dump === held, "an opened script plays to the same plate",
           `first difference at ${[...dump].findIndex((c, i) => c !== held[i])}`);
-    equal(await fresh.$eval("#Edi_NrRed", (e) => e.value), await page.$eval("#Edi_NrRed", (e) => e.value),
+    equal(await fresh.$eval("#Edi_NrRed", (e) => e.value), count,
           "the script's count shows in the count box");
+    // A script file dropped onto the page plays as well: seven nodes more.
+    const before = Number(await text(fresh, "Label2"));
+    await fresh.evaluate(() => {
+      const data = new DataTransfer();
+      data.items.add(new File(["text 7\ncreate\n"], "sieben.script", { type: "text/plain" }));
+      document.getElementById("MovePlate").dispatchEvent(
+        new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+    });
+    await waitFor(fresh, "a dropped script plays", async () => Number(await text(fresh, "Label2")) === before + 7);
+    equal(await fresh.$eval("#Edi_NrRed", (e) => e.value), "7", "and its count shows in the count box");
   } finally {
     rmSync(dir, { recursive: true, force: true });
     await fresh.close();
-    await page.close();
   }
 }
 
