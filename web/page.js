@@ -48,7 +48,7 @@
     }
   }
 
-  let refreshes = 0, paints = 0; // for the paint benchmark
+  let refreshes = 0, paints = 0, paintMs = 0; // for the paint benchmark
   function paint() {
     requestAnimationFrame(paint);
     ++refreshes;
@@ -57,7 +57,9 @@
     ++paints;
     const { buffer, width, height, serial } = waiting;
     waiting = null;
+    const begun = performance.now();
     context.putImageData(new ImageData(new Uint8ClampedArray(buffer), width, height), 0, 0);
+    paintMs += performance.now() - begun;
     paintedSerial = serial;
     // The buffer goes back for the next frame, and with it the leave to send one.
     post({ cmd: "ready", buffer }, [buffer]);
@@ -378,7 +380,7 @@
     hold: (on) => ask({ cmd: "hold", on }),
     frameCount: () => ask({ cmd: "count" }),
     // Display refreshes and paints so far, with the worker's frames.
-    paintCount: () => ask({ cmd: "count" }).then((frames) => ({ refreshes, paints, frames })),
+    paintCount: () => ask({ cmd: "count" }).then((frames) => ({ refreshes, paints, paintMs, frames })),
     dump: () => ask({ cmd: "dump" }),
     frames: async (k) => {
       const serial = await ask({ cmd: "frames", k });

@@ -3,7 +3,8 @@
 // creates the nodes, settles for a second, then counts over a few seconds
 // the display refreshes, the frames the worker ran and the frames the page
 // painted. The page can paint no more than min(refreshes, frames); the last
-// column is how much of that it managed. Given more pages (NAME=PAGE.html,
+// column but one is how much of that it managed; the last is the time the
+// page's main thread spends putting one frame on the canvas. Given more pages (NAME=PAGE.html,
 // e.g. an older build), it measures them in turn, case by case, in one run.
 //
 //   node web/paint-bench.mjs [chromium|firefox] PAGE.html|NAME=PAGE.html ...
@@ -38,17 +39,19 @@ async function measure(pagePath, nodes) {
   const elapsed = (Date.now() - start) / 1000;
   await page.close();
   const rate = (key) => (after[key] - before[key]) / elapsed;
-  return [rate("refreshes"), rate("frames"), rate("paints")];
+  const perPaint = (after.paintMs - before.paintMs) / Math.max(1, after.paints - before.paints);
+  return [rate("refreshes"), rate("frames"), rate("paints"), perPaint];
 }
 
-console.log("| nodes | page | refreshes/s | worker frames/s | paints/s | paints / min(refreshes, frames) |");
-console.log("|---:|---|---:|---:|---:|---:|");
+console.log("| nodes | page | refreshes/s | worker frames/s | paints/s | paints / min(refreshes, frames) | ms a paint |");
+console.log("|---:|---|---:|---:|---:|---:|---:|");
 try {
   for (const nodes of [500, 1000, 2000]) {
     for (const [name, pagePath] of pages) {
-      const [refreshes, frames, paints] = await measure(pagePath, nodes);
+      const [refreshes, frames, paints, perPaint] = await measure(pagePath, nodes);
       const share = paints / Math.min(refreshes, frames);
-      console.log(`| ${nodes} | ${name} | ${refreshes.toFixed(1)} | ${frames.toFixed(1)} | ${paints.toFixed(1)} | ${(100 * share).toFixed(0)} % |`);
+      console.log(`| ${nodes} | ${name} | ${refreshes.toFixed(1)} | ${frames.toFixed(1)} | ${paints.toFixed(1)} | ` +
+                  `${(100 * share).toFixed(0)} % | ${perPaint.toFixed(2)} |`);
     }
   }
 } finally {
