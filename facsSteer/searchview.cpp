@@ -93,12 +93,6 @@ std::string SearchInfoAt(const TPlate& plate, int32_t x, int32_t y)
 
 namespace {
 
-// A colour as a pixel of the picture, whose top byte is all ones.
-constexpr uint32_t Opaque(TColor color)
-{
-    constexpr uint32_t OpaqueAlpha = 0xFF000000u;
-    return OpaqueAlpha | color;
-}
 
 constexpr int32_t GlyphWidth = 5, GlyphHeight = 7, GlyphAdvance = GlyphWidth + 1;
 

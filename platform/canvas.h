@@ -20,7 +20,7 @@ constexpr TColor clMaroon = 0x800000;
 constexpr TColor clYellow = 0xFFFF00;
 
 // A colour as the canvas stores it: 0xFFRRGGBB, fully opaque.
-inline uint32_t Opaque(TColor c)
+constexpr uint32_t Opaque(TColor c)
 {
     return 0xFF000000u | (c & 0xFFFFFFu);
 }
