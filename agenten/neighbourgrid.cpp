@@ -7,6 +7,15 @@
 
 using namespace neighbourgrid;
 
+namespace {
+
+// Dense plates take cells of a quarter of the attach distance (rounded up):
+// the cells that can hold a neighbour then cover less than five squares of
+// it, not nine.
+constexpr int32_t DenseCellsPerAttach = 4;
+
+} // namespace
+
 void TNeighbourGrid::Build(const std::vector<TPoint>& points, int32_t attach,
                            const std::vector<std::vector<int32_t>*>& lists)
 {
@@ -38,9 +47,10 @@ void TNeighbourGrid::Build(const std::vector<TPoint>& points, int32_t attach,
     Layout(points, attach);
     ownSide_ = ExpectedDegree() >= OwnSideMinDegree;
     if (ownSide_) {
-        // Cells of a quarter of the attach distance: the cells that can hold
-        // a neighbour cover less than five squares of it, not nine.
-        Layout(points, std::max(1, (attach + 3) / 4));
+        Layout(points, std::max(1, (attach + DenseCellsPerAttach - 1) / DenseCellsPerAttach));
+#ifdef NEIGHBOURGRID_AVX2
+        wide_ = AllowAvx2 && HasAvx2() && nearOrigin_;
+#endif
         BuildOwnSide(points, lists);
     } else {
         FindPairs(points);

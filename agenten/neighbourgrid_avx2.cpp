@@ -8,6 +8,13 @@ namespace neighbourgrid {
 
 namespace {
 
+// From this many set bits a word's places come faster off the table, a byte
+// at a time, than bit by bit.
+constexpr int CrowdedWord = 12;
+// The table writes eight places a byte; on the last of a word's eight bytes
+// that reaches up to a word's places plus a store's lanes past where it began.
+constexpr ptrdiff_t TableRoom = ptrdiff_t(WordBits + Lanes);
+
 // Eight points of ScanNear from k on; those where drop has the bits of
 // beyond set count as beyond the limit.
 struct TNearScan {
@@ -42,15 +49,15 @@ __attribute__((target("avx2"))) void FlattenMarks(uint8_t* marks, size_t first, 
 {
     const __m256i zero = _mm256_setzero_si256();
     for (size_t w = first; w <= last; ++w) {
-        __m256i* at = (__m256i*)(marks + w * 64);
+        __m256i* at = (__m256i*)(marks + w * WordBits);
         const __m256i a = _mm256_load_si256(at), b = _mm256_load_si256(at + 1);
         _mm256_store_si256(at, zero);
         _mm256_store_si256(at + 1, zero);
         const uint64_t word = uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(a, 7))) |
                               uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(b, 7)))) << 32;
         const int count = __builtin_popcountll(word);
-        if (count < 12 || stop - out < 64 + 8) {
-            out = Flatten(word, int32_t(w * 64), out, stop);
+        if (count < CrowdedWord || stop - out < TableRoom) {
+            out = Flatten(word, int32_t(w * WordBits), out, stop);
             continue;
         }
         // A crowded word: the places of each byte's bits come from the table,
@@ -58,7 +65,8 @@ __attribute__((target("avx2"))) void FlattenMarks(uint8_t* marks, size_t first, 
         for (int byte = 0; byte < 8; ++byte) {
             const unsigned bits = unsigned(word >> (8 * byte)) & 0xff;
             const __m256i lanes = _mm256_load_si256((const __m256i*)CompressTable.Lanes[bits]);
-            _mm256_storeu_si256((__m256i*)out, _mm256_add_epi32(lanes, _mm256_set1_epi32(int32_t(w * 64) + 8 * byte)));
+            _mm256_storeu_si256((__m256i*)out,
+                                _mm256_add_epi32(lanes, _mm256_set1_epi32(int32_t(w * WordBits) + 8 * byte)));
             out += __builtin_popcount(bits);
         }
     }

@@ -3,6 +3,7 @@
 #include "neighbourgrid.h"
 #include "neighbourgrid_loops.h"
 
+#include "../platform/bounds.h"
 #include "../platform/rtl.h"
 
 #include <cmath>
@@ -15,6 +16,13 @@ namespace {
 // it saves; the cells then grow beyond the attach distance.
 constexpr int64_t MinCellBudget = 1 << 16;
 constexpr int64_t CellsPerPoint = 16;
+// A grid over the middle of the crowd leaves out up to this share of the
+// points at either end of either axis (1/32).
+constexpr size_t StragglerShare = 32;
+// The expected degree counts the points of the 3 x 3 cells around a point
+// and scales them to the disc of the attach distance.
+constexpr double SampledCells = 9;
+constexpr double Pi = 3.14159265358979;
 
 } // namespace
 
@@ -37,6 +45,14 @@ int64_t TNeighbourGrid::CellY(int64_t y) const
 
 void TNeighbourGrid::Layout(const std::vector<TPoint>& points, int32_t cellSize)
 {
+    PlaceGrid(points, cellSize);
+    SortIntoCells(points);
+}
+
+void TNeighbourGrid::PlaceGrid(const std::vector<TPoint>& points, int32_t cellSize)
+{
+    // The box of all the points, and whether it lies near enough to the
+    // origin for the eight-wide loops.
     const size_t n = points.size();
     int64_t minX = 0, maxX = 0, minY = 0, maxY = 0;
     if (n > 0) {
@@ -46,6 +62,7 @@ void TNeighbourGrid::Layout(const std::vector<TPoint>& points, int32_t cellSize)
                                                   [](const TPoint& a, const TPoint& b) { return a.Y < b.Y; });
         minX = lx->X, maxX = hx->X, minY = ly->Y, maxY = hy->Y;
     }
+    nearOrigin_ = WithinNearBound(minX, minY) && WithinNearBound(maxX, maxY);
     const int64_t budget = std::max<int64_t>(MinCellBudget, CellsPerPoint * int64_t(n));
     const auto cells = [](int64_t lo, int64_t hi, int64_t size) { return (hi - lo) / size + 1; };
 
@@ -58,13 +75,13 @@ void TNeighbourGrid::Layout(const std::vector<TPoint>& points, int32_t cellSize)
             xs[i] = points[i].X;
             ys[i] = points[i].Y;
         }
-        const size_t cut = n / 32;
-        const auto at = [](std::vector<int32_t>& v, size_t k) {
+        const size_t cut = n / StragglerShare;
+        const auto nth = [](std::vector<int32_t>& v, size_t k) {
             std::nth_element(v.begin(), v.begin() + ptrdiff_t(k), v.end());
             return int64_t(v[k]);
         };
-        minX = at(xs, cut), maxX = at(xs, n - 1 - cut);
-        minY = at(ys, cut), maxY = at(ys, n - 1 - cut);
+        minX = nth(xs, cut), maxX = nth(xs, n - 1 - cut);
+        minY = nth(ys, cut), maxY = nth(ys, n - 1 - cut);
         // Still too wide: larger cells, at most the root of the budget along
         // either side. Any size of at least the one asked for keeps every
         // pair within neighbouring cells.
@@ -75,8 +92,12 @@ void TNeighbourGrid::Layout(const std::vector<TPoint>& points, int32_t cellSize)
     originY_ = minY;
     gridW_ = cells(minX, maxX, size_);
     gridH_ = cells(minY, maxY, size_);
+}
 
+void TNeighbourGrid::SortIntoCells(const std::vector<TPoint>& points)
+{
     // Counting sort of the points into their cells, ascending positions within a cell.
+    const size_t n = points.size();
     const size_t cellCount = size_t(gridW_ * gridH_);
     cellOf_.resize(n);
     cellStart_.assign(cellCount + 1, 0);
@@ -103,23 +124,21 @@ void TNeighbourGrid::Layout(const std::vector<TPoint>& points, int32_t cellSize)
 double TNeighbourGrid::ExpectedDegree() const
 {
     // The points in the 3 x 3 cells around a point, scaled down to the disc
-    // of the attach distance as if they were spread evenly. A few hundred
-    // points spread over the positions tell enough, at a cost that sparse
-    // plates do not notice.
+    // of the attach distance as if they were spread evenly.
     const size_t n = cellOf_.size();
     if (n == 0)
         return 0;
-    const size_t stride = std::max<size_t>(1, n / 256);
-    double candidates = 0, samples = 0;
-    for (size_t i = 0; i < n; i += stride) {
-        samples += 1;
+    const TSampled candidates = SampleOverPoints(n, [this](size_t i) {
         const int64_t cx = cellOf_[i] % gridW_, cy = cellOf_[i] / gridW_;
         const int64_t fromX = std::max<int64_t>(cx - 1, 0), toX = std::min<int64_t>(cx + 1, gridW_ - 1);
+        int32_t around = 0;
         for (int64_t gy = std::max<int64_t>(cy - 1, 0); gy <= std::min<int64_t>(cy + 1, gridH_ - 1); ++gy)
-            candidates += cellStart_[size_t(gy * gridW_ + toX + 1)] - cellStart_[size_t(gy * gridW_ + fromX)];
-    }
-    const double disc = 3.14159265358979 * double(attach_) * double(attach_);
-    return (candidates - samples) / samples * disc / (9.0 * double(size_) * double(size_));
+            around += cellStart_[size_t(gy * gridW_ + toX + 1)] - cellStart_[size_t(gy * gridW_ + fromX)];
+        return around;
+    });
+    const double disc = Pi * double(attach_) * double(attach_);
+    const double samples = candidates.Count;
+    return (candidates.Sum - samples) / samples * disc / (SampledCells * double(size_) * double(size_));
 }
 
 void TNeighbourGrid::NearestByRings(const std::vector<TPoint>& points, int32_t i)

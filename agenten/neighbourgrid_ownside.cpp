@@ -3,13 +3,26 @@
 #include "neighbourgrid.h"
 #include "neighbourgrid_loops.h"
 
-#include "../platform/bounds.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
 using namespace neighbourgrid;
+
+namespace {
+
+// The points of up to this many cells side by side in a row share one set of
+// candidates, so that about PointsPerBlock points share the cost of gathering
+// and sorting them; but every cell more widens each row of candidates by a
+// cell, which every point then scans.
+constexpr int64_t MaxBlockCells = 4;
+constexpr double PointsPerBlock = 64;
+// Both cores take runs of this many points from one counter.
+constexpr size_t RunPoints = 64;
+// The byte marks start on a boundary of the AVX2 loads.
+constexpr uintptr_t MarksAlign = 32;
+
+} // namespace
 
 void TNeighbourGrid::BuildOwnSide(const std::vector<TPoint>& points,
                                   const std::vector<std::vector<int32_t>*>& lists)
@@ -19,6 +32,23 @@ void TNeighbourGrid::BuildOwnSide(const std::vector<TPoint>& points,
     // other.
     const size_t n = lists.size();
     nearestKey_.resize(n);
+    FindRowReach();
+    ChooseBlockCells();
+    const int parts = SplitOnCores(n) ? 2 : 1;
+    for (int part = 0; part < parts; ++part)
+        PrepareScratch(scratch_[part], n);
+    // One set of loops for the whole plate, eight-wide when it may be.
+#ifdef NEIGHBOURGRID_AVX2
+    if (wide_) {
+        OwnListsOnCores<TWideLoops>(points, lists, parts);
+        return;
+    }
+#endif
+    OwnListsOnCores<TPortableLoops>(points, lists, parts);
+}
+
+void TNeighbourGrid::FindRowReach()
+{
     // A point m > 0 cells away along an axis lies more than (m - 1) cells
     // away along it, also where the border cells clamp (clamping only brings
     // cells closer). So cells (mx, my) away can hold a neighbour only when
@@ -32,34 +62,35 @@ void TNeighbourGrid::BuildOwnSide(const std::vector<TPoint>& points,
             ++mx;
         rowReach_.push_back(mx);
     }
-#ifdef NEIGHBOURGRID_AVX2
-    wide_ = AllowAvx2 && HasAvx2();
-#endif
-    // The points of up to four cells side by side in a row share one set of
-    // candidates, so that some 64 points share the cost of gathering and
-    // sorting them; but every cell more widens each row of candidates by a
-    // cell, which every point then scans. How many points share a point's
-    // cell, on average over a few hundred points spread over the positions:
-    const size_t stride = std::max<size_t>(1, n / 256);
-    double sharing = 0, samples = 0;
-    for (size_t i = 0; i < n; i += stride) {
-        samples += 1;
-        sharing += cellStart_[size_t(cellOf_[i]) + 1] - cellStart_[size_t(cellOf_[i])];
-    }
-    blockCells_ = std::clamp<int64_t>(int64_t(64 * samples / sharing), 1, 4);
-    const int parts = n >= TwoCoreMinPoints && Cores ? 2 : 1;
-    for (int part = 0; part < parts; ++part) {
-        TScratch& s = scratch_[part];
-        s.CandIndex.resize(n + 8); // flattening writes up to eight past its end
-        s.CandX.resize(n + 8); // and the eight-wide scan reads past its last
-        s.CandY.resize(n + 8);
-        s.HitIndex.resize(n + 8); // the eight-wide scan writes past its hits
-        s.HitSquare.resize(n + 8);
-        s.Bits.assign((n + 63) / 64, 0);
-        s.Marks.assign((n + 63) / 64 * 64 + 32, 0); // 32 bytes of room to align the start
-    }
+}
+
+void TNeighbourGrid::ChooseBlockCells()
+{
+    // How many points share a point's cell, on average over the sample.
+    const TSampled sharing = SampleOverPoints(cellOf_.size(), [this](size_t i) {
+        return cellStart_[size_t(cellOf_[i]) + 1] - cellStart_[size_t(cellOf_[i])];
+    });
+    blockCells_ = std::clamp<int64_t>(int64_t(PointsPerBlock * sharing.Count / sharing.Sum), 1, MaxBlockCells);
+}
+
+void TNeighbourGrid::PrepareScratch(TScratch& s, size_t n)
+{
+    s.CandIndex.resize(n + Lanes); // flattening writes up to eight past its end
+    s.CandX.resize(n + Lanes);     // and the eight-wide scan reads past its last
+    s.CandY.resize(n + Lanes);
+    s.HitIndex.resize(n + Lanes); // the eight-wide scan writes past its hits
+    s.HitSquare.resize(n + Lanes);
+    s.Bits.assign((n + WordBits - 1) / WordBits, 0);
+    s.Marks.assign((n + WordBits - 1) / WordBits * WordBits + MarksAlign, 0); // room to align the start
+}
+
+template <class TLoops>
+void TNeighbourGrid::OwnListsOnCores(const std::vector<TPoint>& points,
+                                     const std::vector<std::vector<int32_t>*>& lists, int parts)
+{
+    const size_t n = lists.size();
     if (parts == 1) {
-        OwnListsOf(points, lists, 0, n, scratch_[0]);
+        OwnListsOf<TLoops>(points, lists, 0, n, scratch_[0]);
         return;
     }
     // Both cores take runs of points from one counter until none are left, so
@@ -67,18 +98,17 @@ void TNeighbourGrid::BuildOwnSide(const std::vector<TPoint>& points,
     // share to the other. Who writes a list does not change it. A run ends
     // with a block, as each piece of a block gathers the points around it
     // anew, unless that block alone holds a run's worth of points.
-    constexpr size_t run = 64;
     const auto edge = [&](size_t slot) {
         if (slot >= n)
             return n;
         const int64_t block = BlockOf(slot);
         const size_t start = size_t(cellStart_[size_t(block)]), end = BlockEnd(block);
-        return start == slot || end - start > run ? slot : end;
+        return start == slot || end - start > RunPoints ? slot : end;
     };
     std::atomic<size_t> next{0};
     Cores->Run([&](int part) {
-        for (size_t from = next.fetch_add(run); from < n; from = next.fetch_add(run))
-            OwnListsOf(points, lists, edge(from), edge(from + run), scratch_[part]);
+        for (size_t from = next.fetch_add(RunPoints); from < n; from = next.fetch_add(RunPoints))
+            OwnListsOf<TLoops>(points, lists, edge(from), edge(from + RunPoints), scratch_[part]);
     });
 }
 
@@ -94,6 +124,7 @@ size_t TNeighbourGrid::BlockEnd(int64_t block) const
     return size_t(cellStart_[size_t(block + cells)]);
 }
 
+template <class TLoops>
 int32_t TNeighbourGrid::BlockCandidates(const std::vector<TPoint>& points, int64_t block, TScratch& s) const
 {
     // The cells around that can hold a neighbour of a point in the block
@@ -103,9 +134,6 @@ int32_t TNeighbourGrid::BlockCandidates(const std::vector<TPoint>& points, int64
     const int64_t cy = block / gridW_;
     const int64_t cx = block % gridW_, cxLast = std::min(cx + blockCells_ - 1, gridW_ - 1);
     const int64_t rows = int64_t(rowReach_.size()) - 1;
-    uint64_t* bits = s.Bits.data();
-    [[maybe_unused]] uint8_t* marks =
-        s.Marks.data() + (32 - reinterpret_cast<uintptr_t>(s.Marks.data()) % 32) % 32;
     int32_t* index = s.CandIndex.data();
     int32_t count = 0;
     int32_t lowest = std::numeric_limits<int32_t>::max(), highest = -1;
@@ -123,19 +151,12 @@ int32_t TNeighbourGrid::BlockCandidates(const std::vector<TPoint>& points, int64
                 highest = std::max(highest, sortedIndex_[size_t(start[gx + 1] - 1)]);
             }
     }
-    const size_t first = size_t(lowest) >> 6, last = size_t(highest) >> 6;
-    if (last - first + 1 > 4 * size_t(count)) {
+    const size_t first = size_t(lowest) / WordBits, last = size_t(highest) / WordBits;
+    if (SortBeatsBitmap(last - first + 1, size_t(count))) {
         std::sort(index, index + count);
-    } else if (wide_) {
-#ifdef NEIGHBOURGRID_AVX2
-        for (int32_t k = 0; k < count; ++k)
-            marks[index[k]] = 1;
-        FlattenMarks(marks, first, last, index, index + count);
-#endif
     } else {
-        for (int32_t k = 0; k < count; ++k)
-            bits[size_t(index[k]) >> 6] |= uint64_t(1) << (index[k] & 63);
-        FlattenBits(bits, first, last, index, index + count);
+        uint8_t* marks = s.Marks.data() + (MarksAlign - reinterpret_cast<uintptr_t>(s.Marks.data()) % MarksAlign) % MarksAlign;
+        TLoops::Order(index, count, first, last, s.Bits.data(), marks);
     }
     int32_t* xs = s.CandX.data();
     int32_t* ys = s.CandY.data();
@@ -146,22 +167,17 @@ int32_t TNeighbourGrid::BlockCandidates(const std::vector<TPoint>& points, int64
     return count;
 }
 
+template <class TLoops>
 void TNeighbourGrid::OwnListsOf(const std::vector<TPoint>& points, const std::vector<std::vector<int32_t>*>& lists,
                                 size_t from, size_t to, TScratch& s)
 {
-    const int32_t reach = attach_ + 1; // beyond the attach distance on one axis is beyond the limit
-    const int32_t limit = int32_t(limit_);
-    int32_t* hitIndex = s.HitIndex.data();
-    int32_t* hitSquare = s.HitSquare.data();
     const int32_t* candIndex = s.CandIndex.data();
-    const int32_t* candX = s.CandX.data();
-    const int32_t* candY = s.CandY.data();
     for (size_t slot = from; slot < to;) {
         // The points of one block within the run share its candidates, which
         // come in ascending order: so does each point's list as it is scanned.
         const int64_t block = BlockOf(slot);
         const size_t end = std::min(BlockEnd(block), to);
-        const int32_t count = BlockCandidates(points, block, s);
+        const int32_t count = BlockCandidates<TLoops>(points, block, s);
         int32_t self = 0; // where the point itself stands among the candidates
         int32_t before = -1;
         for (; slot < end; ++slot) {
@@ -177,45 +193,41 @@ void TNeighbourGrid::OwnListsOf(const std::vector<TPoint>& points, const std::ve
             before = int32_t(i);
             while (candIndex[self] != int32_t(i))
                 ++self;
-            const int32_t x = sortedX_[slot], y = sortedY_[slot];
-            [[maybe_unused]] const bool wide = wide_ && WithinNearBound(x, y);
-            int32_t hits = 0;
-            int32_t least = std::numeric_limits<int32_t>::max();
-            const auto scan = [&](int32_t first, int32_t stop) {
-#ifdef NEIGHBOURGRID_AVX2
-                if (wide) {
-                    hits += ScanNear(candX, candY, candIndex, first, stop, x, y, reach, limit, hitIndex + hits,
-                                     hitSquare + hits, least);
-                    return;
-                }
-#endif
-                hits += ScanExact(candX, candY, candIndex, first, stop, x, y, reach, limit, hitIndex + hits,
-                                  hitSquare + hits, least);
-            };
-            scan(0, self);
-            scan(self + 1, count);
-
-            std::vector<int32_t>& list = *lists[i];
-            if (hits == 0) {
-                list.clear();
-                nearestKey_[i] = NoNearest;
-                continue;
-            }
-            // The nearest: the smallest rounded distance, then the lowest
-            // position, which is the first hit of it. All squares up to the
-            // largest that rounds as the smallest one tie.
-            const int32_t top = topSquare_[size_t(rounded_[size_t(least)])];
-#ifdef NEIGHBOURGRID_AVX2
-            const int32_t nearest = wide_ ? FirstWithinAvx2(hitSquare, hits, top) : FirstWithin(hitSquare, top);
-#else
-            const int32_t nearest = FirstWithin(hitSquare, top);
-#endif
-            nearestKey_[i] = NearestKey(rounded_[size_t(least)], hitIndex[nearest]);
-            if (list.capacity() < size_t(hits)) {
-                list.clear(); // nothing to keep while it moves
-                list.reserve(size_t(hits) + size_t(hits) / 16 + 4); // a little room for the next frames
-            }
-            list.assign(hitIndex, hitIndex + hits);
+            OwnListOf<TLoops>(slot, self, count, *lists[i], s);
         }
     }
+}
+
+template <class TLoops>
+void TNeighbourGrid::OwnListOf(size_t slot, int32_t self, int32_t count, std::vector<int32_t>& list, TScratch& s)
+{
+    // Every candidate but the point itself, the ones before it and the ones
+    // after it.
+    const int32_t reach = attach_ + 1; // beyond the attach distance on one axis is beyond the limit
+    const int32_t limit = int32_t(limit_);
+    int32_t* hitIndex = s.HitIndex.data();
+    int32_t* hitSquare = s.HitSquare.data();
+    const int32_t* candIndex = s.CandIndex.data();
+    const int32_t* candX = s.CandX.data();
+    const int32_t* candY = s.CandY.data();
+    const int32_t x = sortedX_[slot], y = sortedY_[slot];
+    int32_t least = std::numeric_limits<int32_t>::max();
+    int32_t hits = TLoops::Scan(candX, candY, candIndex, 0, self, x, y, reach, limit, hitIndex, hitSquare, least);
+    hits += TLoops::Scan(candX, candY, candIndex, self + 1, count, x, y, reach, limit, hitIndex + hits,
+                         hitSquare + hits, least);
+
+    const size_t i = size_t(sortedIndex_[slot]);
+    if (hits == 0) {
+        list.clear();
+        nearestKey_[i] = NoNearest;
+        return;
+    }
+    // The nearest: the smallest rounded distance, then the lowest position,
+    // which is the first hit of it. All squares up to the largest that
+    // rounds as the smallest one tie.
+    const int32_t top = topSquare_[size_t(rounded_[size_t(least)])];
+    const int32_t nearest = TLoops::FirstWithin(hitSquare, hits, top);
+    nearestKey_[i] = NearestKey(rounded_[size_t(least)], hitIndex[nearest]);
+    GrowList(list, size_t(hits));
+    list.assign(hitIndex, hitIndex + hits);
 }

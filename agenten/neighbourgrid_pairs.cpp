@@ -14,7 +14,7 @@ void TNeighbourGrid::FindPairs(const std::vector<TPoint>& points)
     pairEnd_.resize(n);
     // Large plates split the points in two halves, one for each core, each
     // with its own pairs, counts and nearest candidates, joined afterwards.
-    const int parts = n >= TwoCoreMinPoints && Cores ? 2 : 1;
+    const int parts = SplitOnCores(n) ? 2 : 1;
     for (int part = 0; part < parts; ++part) {
         TPart& p = parts_[part];
         p.From = n * size_t(part) / size_t(parts);
@@ -113,8 +113,7 @@ void TNeighbourGrid::FillLists(const std::vector<std::vector<int32_t>*>& lists)
         std::vector<int32_t>& list = *lists[i];
         const size_t degree = size_t(lowerCount_[i]) + size_t(pairEnd_[i] - pairStart_[i]);
         list.clear();
-        if (list.capacity() < degree)
-            list.reserve(degree + degree / 16 + 4); // a little room for the next frames
+        GrowList(list, degree);
         list.resize(degree);
         listData_[i] = list.data();
     }
@@ -124,7 +123,7 @@ void TNeighbourGrid::FillLists(const std::vector<std::vector<int32_t>*>& lists)
     size_t entries = 0;
     for (size_t i = 0; i < n; ++i)
         entries += size_t(pairEnd_[i] - pairStart_[i]);
-    if (n >= TwoCoreMinPoints && Cores && entries >= TwoCoreMinDegree / 2 * n) {
+    if (SplitOnCores(n) && entries >= TwoCoreMinDegree / 2 * n) { // each pair counts once, but makes two entries
         Cores->Run([&](int part) { FillListsOf(n * size_t(part) / 2, n * size_t(part + 1) / 2, part); });
         return;
     }
@@ -173,7 +172,7 @@ void TNeighbourGrid::FillListsOf(size_t from, size_t to, int part)
     // Higher neighbours: a point's own pairs, in grid order; a bitmap of
     // positions turns them ascending.
     std::vector<uint64_t>& bits = bits_[part];
-    bits.assign((n + 63) / 64, 0);
+    bits.assign((n + WordBits - 1) / WordBits, 0);
     const TPart& own = parts_[part];
     for (size_t i = from; i < to; ++i) {
         const int32_t first = pairStart_[i], last = pairEnd_[i];
@@ -183,8 +182,8 @@ void TNeighbourGrid::FillListsOf(size_t from, size_t to, int part)
         int32_t top = 0;
         for (int32_t k = first; k < last; ++k)
             top = std::max(top, own.Pairs[size_t(k)]);
-        const size_t words = (size_t(top) >> 6) - ((i + 1) >> 6) + 1;
-        if (words > 4 * size_t(last - first)) {
+        const size_t words = size_t(top) / WordBits - (i + 1) / WordBits + 1;
+        if (SortBeatsBitmap(words, size_t(last - first))) {
             // Few neighbours spread over many positions: sorting them is cheaper
             // than reading the bitmap between them.
             std::copy(own.Pairs.begin() + first, own.Pairs.begin() + last, out);
@@ -193,13 +192,13 @@ void TNeighbourGrid::FillListsOf(size_t from, size_t to, int part)
         }
         for (int32_t k = first; k < last; ++k) {
             const int32_t j = own.Pairs[size_t(k)];
-            bits[size_t(j) >> 6] |= uint64_t(1) << (j & 63);
+            bits[size_t(j) / WordBits] |= uint64_t(1) << (size_t(j) % WordBits);
         }
-        for (size_t w = (i + 1) >> 6; w <= size_t(top) >> 6; ++w) {
+        for (size_t w = (i + 1) / WordBits; w <= size_t(top) / WordBits; ++w) {
             uint64_t word = bits[w];
             bits[w] = 0;
             while (word) {
-                *out++ = int32_t(w * 64 + size_t(__builtin_ctzll(word)));
+                *out++ = int32_t(w * WordBits + size_t(__builtin_ctzll(word)));
                 word &= word - 1;
             }
         }
