@@ -402,7 +402,7 @@ void TEdgePainter::PaintNodes(TCore& core, const TNodeList& nodes, const std::ve
                 GrowQuadrant(core, ax, ay, q & 1 ? -1 : 1, q & 2 ? -1 : 1, reach, sideX[q], sideY[q]);
         core.Unsettled.resize(std::max(core.Unsettled.size(), list.size()));
         int32_t* left = core.Unsettled.data();
-        const int32_t* first = list.data() + (higher - list.begin());
+        const int32_t* higherLines = list.data() + (higher - list.begin());
         const size_t lines = size_t(list.end() - higher);
         const TPoint a = positions[size_t(i)];
 #ifdef PLATE_AVX2
@@ -410,7 +410,7 @@ void TEdgePainter::PaintNodes(TCore& core, const TNodeList& nodes, const std::ve
 #else
         const auto unsettled = Unsettled;
 #endif
-        const size_t count = unsettled(first, lines, positions.data(), a, sideX, sideY, left);
+        const size_t count = unsettled(higherLines, lines, positions.data(), a, sideX, sideY, left);
         for (size_t k = 0; k < count; ++k) {
             const TPoint b = positions[size_t(left[k])];
             const int64_t bx = b.X - core.Left, by = b.Y;
