@@ -1,10 +1,81 @@
 // The neighbour graph of a whole plate in one go: every pair of points whose
-// rounded distance lies below the attach distance, and every point's nearest
-// other point, found through a uniform grid instead of comparing every pair.
-// The results are exactly those of running TBaseShape::NeigborCheck on every
-// node: neighbour lists in ascending order of position, the nearest node as
-// the smallest rounded distance below 1000 with the first position on ties.
-// No screen, no Qt.
+// rounded distance lies below the attach distance A, and every point's
+// nearest other point, found through a uniform grid instead of comparing
+// every pair. The results are exactly those of running
+// TBaseShape::NeigborCheck on every node: neighbour lists in ascending order
+// of position, the nearest node as the smallest rounded distance below 1000
+// with the first position on ties. No screen, no Qt.
+//
+// The phases of Build, each in a file of its own:
+//   1. Tables, once per A (neighbourgrid.cpp): the largest square that
+//      rounds below A, limit_ = A^2 - A, and the rounded root of every
+//      square up to it, so no pair takes a square root.
+//   2. Cell layout (neighbourgrid_layout.cpp): square cells of size_ pixels
+//      over the points' box, their points sorted into them by counting:
+//
+//        cell           c0   c1   c2   c3   c4  ...    one more at the end
+//        cellStart_   |  0 |  0 |  3 |  5 |  5 | ... | n |
+//        slot            0    1    2    3    4    5  ...
+//        sortedIndex_ |  4 |  9 | 12 |  2 |  7 | ... |
+//                       '---- c1 ---'  '-c2--'        positions ascend in a cell
+//        sortedX_, sortedY_: the coordinates of the same slots
+//
+//      For the pairs found once the cells are at least A wide, so every
+//      neighbour lies in the 3 x 3 cells around a point. A grid that would
+//      need more cells than its budget is laid over the middle of the crowd,
+//      the stragglers clamped into its border cells, and its cells grow.
+//   3. The choice (neighbourgrid.cpp): the expected degree, sampled off a few
+//      hundred points, picks one of two ways to write the lists:
+//      - pairs found once (neighbourgrid_pairs.cpp), for sparse plates: each
+//        point looks at the 3 x 3 cells for higher positions only, so each
+//        pair is found once, from its lower point; the lists are then written
+//        from both ends of every pair, the lower ends in order of the pairs,
+//        the higher ones by walking the points upwards (or off a bitmap);
+//      - lists from each point's own side (neighbourgrid_ownside.cpp), for
+//        dense plates: cells of A/4; up to four cells side by side in a row
+//        make a block, and the points of all the cells that can hold a
+//        neighbour of the block (rowReach_ per row) are gathered once per
+//        block in ascending order. Each point of the block scans them and
+//        writes its own list straight, in order: every pair is measured
+//        twice, but no list is written from another point's side.
+//   4. Nearest points: the nearest of a point with neighbours is among them
+//      (found in the same scan); the others look ring by ring further out
+//      (neighbourgrid_layout.cpp).
+//
+// Two cores, when Cores is set and the plate has TwoCoreMinPoints points:
+// the pairs of each half of the positions are found on a core of their own
+// and joined after; each core then writes the lists of its own half (dense
+// enough plates), entries for the other half's points going to a spare
+// slot it never reads. Own-side lists: both cores take runs of blocks from
+// one counter. Either way each core writes only its own points' lists, so
+// who writes a list does not change it.
+//
+// Why the lists are exact:
+// - a rounded distance d is below A exactly when d^2 <= A^2 - A: the root of
+//   A^2 - A + 1/4 is A - 1/2, and no integer square lies between;
+// - every neighbour lies in the cells scanned: a point m cells away along an
+//   axis lies more than (m - 1) cells away, and clamping stragglers into the
+//   border cells only brings cells closer, never parts near points;
+// - offsets are clamped to +-(A + 1) before they are squared: no overflow,
+//   and a clamped offset alone already lands beyond limit_;
+// - the order: a cell's positions ascend, candidates are gathered ascending
+//   (a bitmap of positions, or sorted when few lie spread wide), and pairs
+//   come grouped by their lower point in ascending order;
+// - the nearest: the key rounded << 32 | position, smallest wins, gives the
+//   smallest rounded distance and the first position among equals;
+// - the AVX2 loops (neighbourgrid_avx2.cpp) take 32-bit differences, exact
+//   while every position lies within NearBound (platform/bounds.h), and
+//   squares of clamped offsets that fit 16 bits (A <= MaxAttach).
+//
+// Which inputs take which path:
+//   expected degree < OwnSideMinDegree      pairs found once
+//   expected degree >= OwnSideMinDegree     own-side lists
+//   TwoCoreMinPoints points and Cores set   both cores (pairs path: list
+//                                           writing too from TwoCoreMinDegree)
+//   AVX2, AllowAvx2, all within NearBound   the eight-wide loops of the
+//                                           own-side scan, chosen per Build
+//   the same points as the last build       the lists rewritten from the
+//   (pairs path)                            pairs kept from it
 #pragma once
 
 #include "../platform/canvas.h"
@@ -59,7 +130,11 @@ public:
     int32_t NearestDistance(int32_t i) const { return nearestDist_[size_t(i)]; }
 
 private:
+    // Both cores take part from TwoCoreMinPoints points on, when there are two.
+    bool SplitOnCores(size_t n) const { return n >= TwoCoreMinPoints && Cores; }
     void Layout(const std::vector<TPoint>& points, int32_t cellSize);
+    void PlaceGrid(const std::vector<TPoint>& points, int32_t cellSize);
+    void SortIntoCells(const std::vector<TPoint>& points);
     void FindPairs(const std::vector<TPoint>& points);
     void FillLists(const std::vector<std::vector<int32_t>*>& lists);
     void FillListsOf(size_t from, size_t to, int part);
@@ -74,8 +149,19 @@ private:
         std::vector<uint8_t> Marks;                   // the same, a byte per position, for the AVX2 loops
     };
     void BuildOwnSide(const std::vector<TPoint>& points, const std::vector<std::vector<int32_t>*>& lists);
+    void FindRowReach();
+    void ChooseBlockCells();
+    static void PrepareScratch(TScratch& s, size_t n);
+    // TLoops: the portable or the eight-wide loops, one set for the whole build.
+    template <class TLoops>
+    void OwnListsOnCores(const std::vector<TPoint>& points, const std::vector<std::vector<int32_t>*>& lists,
+                         int parts);
+    template <class TLoops>
     void OwnListsOf(const std::vector<TPoint>& points, const std::vector<std::vector<int32_t>*>& lists, size_t from,
                     size_t to, TScratch& s);
+    template <class TLoops>
+    void OwnListOf(size_t slot, int32_t self, int32_t count, std::vector<int32_t>& list, TScratch& s);
+    template <class TLoops>
     int32_t BlockCandidates(const std::vector<TPoint>& points, int64_t block, TScratch& s) const;
     int64_t BlockOf(size_t slot) const;     // the first cell of the slot's block
     size_t BlockEnd(int64_t block) const;   // the slot after the block's last
@@ -83,7 +169,8 @@ private:
     TScratch scratch_[2];
     std::vector<int64_t> rowReach_; // per row offset: how many cells along the row can hold a neighbour
     bool ownSide_ = false;
-    bool wide_ = false; // the AVX2 loops for points within +-2^30
+    bool wide_ = false;       // the AVX2 loops for this build
+    bool nearOrigin_ = false; // every point lies within NearBound (platform/bounds.h)
     std::vector<int32_t> topSquare_; // per rounded distance below attach_: the largest square rounding to it
     int64_t CellX(int64_t x) const;
     int64_t CellY(int64_t y) const;

@@ -49,6 +49,8 @@ public:
     TBaseShape* Last() const { return items_.back(); }
 
     void Add(TBaseShape* node) { items_.push_back(node); }
+    // Only the tests and the plain reference search of tests/support ask this;
+    // the program asks a node whether it stands in the open list (InOpenList).
     bool Contains(const TBaseShape* node) const { return IndexOf(node) >= 0; }
     int32_t IndexOf(const TBaseShape* node) const
     {

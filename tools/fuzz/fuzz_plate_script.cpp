@@ -159,29 +159,76 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+namespace {
+
+// Lines of an input that run; the rest is left alone.
+constexpr size_t MaxLines = 300;
+
+// How an input runs, from its first byte when that is a control character:
+// bit 0 on the plate alone rather than through the window, bit 1 with the
+// next byte naming the large allocation that fails (1 the first), alone only.
+struct TFuzzMode {
+    bool Alone = false;
+    int64_t FailAt = -1; // the large allocation that fails, counted from 0; -1 none
+};
+
+TFuzzMode TakeMode(std::string& input)
+{
+    TFuzzMode mode;
+    if (input.empty() || uint8_t(input[0]) >= 0x20 || input[0] == '\t' || input[0] == '\n' || input[0] == '\r')
+        return mode;
+    const uint8_t bits = uint8_t(input[0]);
+    mode.Alone = bits & 1;
+    size_t skip = 1;
+    if (bits & 2 && input.size() > 1) {
+        if (mode.Alone && uint8_t(input[1]) > 0)
+            mode.FailAt = int64_t(uint8_t(input[1])) - 1;
+        skip = 2;
+    }
+    input.erase(0, skip);
+    return mode;
+}
+
+// Runs one line of the script; failAt counts on over the lines.
+void RunLine(TCheckedSession& session, const std::string& line, int64_t& failAt)
+{
+    // The count of large allocations runs over the lines of the script,
+    // and stops while the harness itself works. A line the runner must
+    // copy as a large block is left alone: it copies before it can report.
+    const int failedBefore = failures;
+    const bool armed = failAt >= 0 && line.size() < LargeBytes / 2;
+    if (armed)
+        largeUntilFailure = failAt;
+    const bool ran = session.Run(line);
+    if (armed)
+        failAt = std::max<int64_t>(largeUntilFailure.exchange(-1), -1);
+    if (!session.Failure().empty())
+        Broken(session.Failure());
+    if (failures == failedBefore)
+        return;
+    // The failure must reach the user once, and the plate must carry on.
+    const int shown = AllocationMessages(session.Output());
+    if (!ran || shown != 1)
+        Broken("a failed allocation showed " + std::to_string(shown) + " messages");
+    if (!session.Plate().Paused)
+        session.Run("idle 1");
+    if (!session.Failure().empty())
+        Broken("after a failed allocation: " + session.Failure());
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string input(reinterpret_cast<const char*>(data), size);
-    bool alone = false;
-    int64_t failAt = -1;
-    if (!input.empty() && uint8_t(input[0]) < 0x20 && input[0] != '\t' && input[0] != '\n' && input[0] != '\r') {
-        const uint8_t mode = uint8_t(input[0]);
-        alone = mode & 1;
-        size_t skip = 1;
-        if (mode & 2 && input.size() > 1) {
-            if (alone && uint8_t(input[1]) > 0)
-                failAt = int64_t(uint8_t(input[1])) - 1;
-            skip = 2;
-        }
-        input.erase(0, skip);
-    }
+    TFuzzMode mode = TakeMode(input);
 
     TCheckedSession::TLimits limits;
     limits.MaxNodes = 1500;
     limits.MaxIdle = 20;
     limits.MaxFrames = 400;
     limits.MaxFrameCost = 1500000; // 38 frames on 200 nodes, 2 on 1100, 1 on 1500
-    limits.Window = !alone;
+    limits.Window = !mode.Alone;
     TCheckedSession session(limits);
     int64_t held = -1; // the count while the session checks
     session.Checking = [&held](bool checking) {
@@ -191,39 +238,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             largeUntilFailure = held;
     };
     current = &session;
-    currentMode = !alone ? "" : failAt < 0 ? "on the plate alone" : "on the plate alone, large allocation " +
-                                                                         std::to_string(failAt + 1) + " failing";
+    currentMode = !mode.Alone     ? ""
+                  : mode.FailAt < 0 ? "on the plate alone"
+                                    : "on the plate alone, large allocation " + std::to_string(mode.FailAt + 1) +
+                                          " failing";
     failures = 0;
     size_t lines = 0;
-    for (size_t at = 0; at <= input.size() && lines < 300; ++lines) {
+    for (size_t at = 0; at <= input.size() && lines < MaxLines; ++lines) {
         size_t end = input.find('\n', at);
         if (end == std::string::npos)
             end = input.size();
-        const std::string line = input.substr(at, end - at);
+        RunLine(session, input.substr(at, end - at), mode.FailAt);
         at = end + 1;
-
-        // The count of large allocations runs over the lines of the script,
-        // and stops while the harness itself works. A line the runner must
-        // copy as a large block is left alone: it copies before it can report.
-        const int failedBefore = failures;
-        const bool armed = failAt >= 0 && line.size() < LargeBytes / 2;
-        if (armed)
-            largeUntilFailure = failAt;
-        const bool ran = session.Run(line);
-        if (armed)
-            failAt = std::max<int64_t>(largeUntilFailure.exchange(-1), -1);
-        if (!session.Failure().empty())
-            Broken(session.Failure());
-        if (failures == failedBefore)
-            continue;
-        // The failure must reach the user once, and the plate must carry on.
-        const int shown = AllocationMessages(session.Output());
-        if (!ran || shown != 1)
-            Broken("a failed allocation showed " + std::to_string(shown) + " messages");
-        if (!session.Plate().Paused)
-            session.Run("idle 1");
-        if (!session.Failure().empty())
-            Broken("after a failed allocation: " + session.Failure());
     }
     current = nullptr;
     return 0;

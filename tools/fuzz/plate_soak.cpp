@@ -9,7 +9,6 @@
 // Meant for the sanitizer build. --script writes every line that ran, a
 // script for plate-replay that repeats the run.
 #include "checked_session.h"
-#include "facsSteer/moveplate.h"
 
 #include <chrono>
 #include <cstdio>
@@ -118,14 +117,17 @@ struct TSoak {
     }
 };
 
-} // namespace
+// What the command line asks for.
+struct TSoakOptions {
+    int64_t Frames = 20000;
+    int32_t MaxNodes = 3000;
+    uint32_t Seed = 1;
+    std::string Script; // where the commands are written, if anywhere
+};
 
-int main(int argc, char** argv)
+TSoakOptions ReadOptions(int argc, char** argv)
 {
-    int64_t frames = 20000;
-    int32_t maxNodes = 3000;
-    uint32_t seed = 1;
-    std::string script;
+    TSoakOptions options;
     for (int i = 1; i < argc; ++i) {
         const auto value = [&]() -> const char* {
             if (i + 1 >= argc) {
@@ -135,28 +137,26 @@ int main(int argc, char** argv)
             return argv[++i];
         };
         if (!std::strcmp(argv[i], "--frames"))
-            frames = std::atoll(value());
+            options.Frames = std::atoll(value());
         else if (!std::strcmp(argv[i], "--max-nodes"))
-            maxNodes = std::atoi(value());
+            options.MaxNodes = std::atoi(value());
         else if (!std::strcmp(argv[i], "--seed"))
-            seed = uint32_t(std::strtoul(value(), nullptr, 10));
+            options.Seed = uint32_t(std::strtoul(value(), nullptr, 10));
         else if (!std::strcmp(argv[i], "--script"))
-            script = value();
+            options.Script = value();
         else {
             std::fprintf(stderr, "usage: plate-soak [--frames N] [--max-nodes M] [--seed S] [--script FILE]\n");
-            return 2;
+            std::exit(2);
         }
     }
+    return options;
+}
 
-    const auto start = std::chrono::steady_clock::now();
-    TSoak soak(seed, maxNodes);
-    if (!script.empty())
-        soak.Log.open(script);
-    soak.Frame();
-    const int64_t empty = LiveHeap();
-
-    // The largest plate, as dense as it gets: every node at the full count and
-    // the largest attach distance, the mouse pulling them together.
+// The largest plate, as dense as it gets: every node at the full count and
+// the largest attach distance, the mouse pulling them together. Returns the
+// peak of the live heap it needed.
+int64_t SoakLargest(TSoak& soak, int32_t maxNodes)
+{
     soak.Grow(maxNodes);
     soak.Run("attach 200");
     soak.Run("radius 200");
@@ -166,18 +166,18 @@ int main(int argc, char** argv)
         soak.Frame();
     }
     soak.Run("toggle");
-    const int64_t largest = soak.Peak;
-    soak.Empty();
-    soak.Frame();
-    const int64_t emptied = LiveHeap();
+    return soak.Peak;
+}
 
-    // The random run: a new target count now and then, reached a few hundred
-    // nodes (or ten deletes) per frame, and random commands between frames.
+// The random run: a new target count now and then, reached a few hundred
+// nodes (or ten deletes) per frame, and random commands between frames.
+void SoakRandomly(TSoak& soak, const TSoakOptions& options, std::chrono::steady_clock::time_point start)
+{
     int32_t target = 0;
     int64_t ran = 0;
-    while (ran < frames) {
+    while (ran < options.Frames) {
         if (soak.Chance(1.0 / 300))
-            target = soak.Uniform(0, maxNodes);
+            target = soak.Uniform(0, options.MaxNodes);
         const int32_t count = soak.Count();
         if (count < target)
             soak.Grow(std::min(target - count, soak.Uniform(1, 400)));
@@ -193,27 +193,58 @@ int main(int argc, char** argv)
                          soak.Count(), MiB(LiveHeap()),
                          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    const int64_t peak = soak.Peak;
+}
+
+// The live heap at the points of the soak that the verdict compares.
+struct THeapMarks {
+    int64_t Empty = 0, Largest = 0, Emptied = 0, Peak = 0, End = 0;
+};
+
+bool HeldFlat(const THeapMarks& heap)
+{
+    bool ok = true;
+    if (heap.Peak > heap.Largest + heap.Largest / 20) {
+        std::printf("soak: FAIL: the run's peak exceeds what the largest plate needed by more than 5%%\n");
+        ok = false;
+    }
+    if (heap.End > heap.Emptied + 1024 * 1024) {
+        std::printf("soak: FAIL: the emptied plate holds %.2f MiB more than after the first emptying\n",
+                    MiB(heap.End - heap.Emptied));
+        ok = false;
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const TSoakOptions options = ReadOptions(argc, argv);
+    const auto start = std::chrono::steady_clock::now();
+    TSoak soak(options.Seed, options.MaxNodes);
+    if (!options.Script.empty())
+        soak.Log.open(options.Script);
+    THeapMarks heap;
+    soak.Frame();
+    heap.Empty = LiveHeap();
+
+    heap.Largest = SoakLargest(soak, options.MaxNodes);
     soak.Empty();
     soak.Frame();
-    const int64_t end = LiveHeap();
+    heap.Emptied = LiveHeap();
+
+    SoakRandomly(soak, options, start);
+    heap.Peak = soak.Peak;
+    soak.Empty();
+    soak.Frame();
+    heap.End = LiveHeap();
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("soak: %lld frames, %lld commands, up to %d nodes, %.1f s\n", (long long)soak.Session.Frames(),
                 (long long)soak.Commands, soak.MostNodes, seconds);
     std::printf("soak: live heap MiB: empty plate %.2f, largest plate %.2f, peak of the run %.2f, emptied %.2f then %.2f;"
                 " peak RSS %.1f MiB\n",
-                MiB(empty), MiB(largest), MiB(peak), MiB(emptied), MiB(end), double(PeakRssKiB()) / 1024.0);
-
-    bool ok = true;
-    if (peak > largest + largest / 20) {
-        std::printf("soak: FAIL: the run's peak exceeds what the largest plate needed by more than 5%%\n");
-        ok = false;
-    }
-    if (end > emptied + 1024 * 1024) {
-        std::printf("soak: FAIL: the emptied plate holds %.2f MiB more than after the first emptying\n",
-                    MiB(end - emptied));
-        ok = false;
-    }
-    return ok ? 0 : 1;
+                MiB(heap.Empty), MiB(heap.Largest), MiB(heap.Peak), MiB(heap.Emptied), MiB(heap.End),
+                double(PeakRssKiB()) / 1024.0);
+    return HeldFlat(heap) ? 0 : 1;
 }
