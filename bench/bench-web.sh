@@ -10,8 +10,38 @@
 #
 # NAME=COMMAND adds a runner (a command that takes --profile and a script on
 # standard input), e.g. an older build to compare with.
+#
+#   bench/bench-web.sh --paint [chromium|firefox] [NAME=PAGE.html ...]
+#
+# measures instead how many of the worker's frames the page paints, at 500,
+# 1000 and 2000 nodes at attach 115 (web/paint-bench.mjs), first as the
+# machine is, then with both cores kept busy by two plates of 2000 nodes
+# running beside the browser; NAME=PAGE.html adds a page to compare with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = "--paint" ]; then
+    browser="${2:-chromium}"
+    pages=("this=build-web/astar-graph.html" "${@:3}")
+    echo "bench-web --paint: $browser, $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores"
+    echo
+    echo "As the machine is (load average $(cut -d' ' -f1-3 /proc/loadavg)):"
+    echo
+    node web/paint-bench.mjs "$browser" "${pages[@]}"
+    # Two plates that keep both cores busy for longer than the run.
+    busy=()
+    for _ in 1 2; do
+        printf 'text 2000\ncreate\nidle 100000000\n' | build/plate-replay --no-window >/dev/null &
+        busy+=($!)
+    done
+    trap 'kill "${busy[@]}" 2>/dev/null || true' EXIT
+    sleep 2
+    echo
+    echo "Both cores busy with two plates beside it (load average $(cut -d' ' -f1-3 /proc/loadavg)):"
+    echo
+    node web/paint-bench.mjs "$browser" "${pages[@]}"
+    exit 0
+fi
 
 rounds=3
 cases=("40 115 400" "500 115 200" "1000 115 150" "2000 115 60" "2000 20 150" "5000 115 8" "10000 20 20" "10000 200 2")

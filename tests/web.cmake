@@ -1,6 +1,6 @@
 # The browser edition (build-web/, made by tools/build-web.sh): every golden
 # script through the node runner, whose output must equal the same .out byte
-# for byte, and the browser test of the page in headless Chromium. Skipped
+# for byte, and the browser test of the page in headless Chromium and Firefox. Skipped
 # when the browser edition was not built, and in the sanitizer trees.
 set(web_build ${CMAKE_SOURCE_DIR}/build-web)
 find_program(NODE_EXECUTABLE NAMES node nodejs)
@@ -35,11 +35,20 @@ foreach(case "snapshot;plate;pictures" "record;plate-moving;animations")
     PASS_REGULAR_EXPRESSION "line [0-9]+: this runner cannot write ${what}: ${word} ")
 endforeach()
 
+# The browser test, once in each browser that is installed.
 if(EXISTS ${web_build}/astar-graph.html AND EXISTS ${CMAKE_SOURCE_DIR}/web/node_modules/puppeteer-core)
-  add_test(NAME web_browser
-    COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/browser-test.mjs
-      ${web_build}/astar-graph.html $<TARGET_FILE:plate-replay>)
-  set_tests_properties(web_browser PROPERTIES TIMEOUT 300 LABELS web)
+  foreach(case "chromium;/usr/bin/chromium" "firefox;/usr/bin/firefox-esr")
+    list(GET case 0 browser)
+    list(GET case 1 executable)
+    if(NOT EXISTS ${executable})
+      message(STATUS "${executable} missing: the browser test in ${browser} is left out")
+      continue()
+    endif()
+    add_test(NAME web_browser_${browser}
+      COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/browser-test.mjs
+        ${web_build}/astar-graph.html $<TARGET_FILE:plate-replay> ${browser})
+    set_tests_properties(web_browser_${browser} PROPERTIES TIMEOUT 300 LABELS web)
+  endforeach()
 else()
   message(STATUS "web/node_modules missing (npm ci in web/): the browser test is left out")
 endif()

@@ -1,23 +1,30 @@
-// The browser test: drives the page in headless Chromium, opened from disk as
-// a user would, and checks what the window does: layout and tab order, every
-// command by mouse and keyboard, the error box holding the frames, the page
-// staying responsive through a frame that takes seconds, and the first frames
-// of a fixed scenario giving the same pixels as plate-replay's snapshot.
+// The browser test: drives the page in headless Chromium or Firefox, opened
+// from disk as a user would, and checks what the window does: layout, focus
+// and tab order, every command by mouse and keyboard, the scroll bars, the
+// error box holding the frames, what a screen reader finds, fingers and
+// screens of every size, a saved session replaying to the same plate, the
+// page staying responsive through a frame that takes seconds, and the first
+// frames of a fixed scenario giving the same pixels as plate-replay's snapshot.
 //
-//   node web/browser-test.mjs build-web/astar-graph.html build/plate-replay
+//   node web/browser-test.mjs build-web/astar-graph.html build/plate-replay [chromium|firefox]
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
+import { createRequire } from "node:module";
 import puppeteer from "puppeteer-core";
 
-const [pagePath, replayPath] = process.argv.slice(2);
-if (!pagePath || !replayPath) {
-  console.error("usage: node browser-test.mjs PAGE.html PLATE-REPLAY");
+const [pagePath, replayPath, browserName = "chromium"] = process.argv.slice(2);
+if (!pagePath || !replayPath || !["chromium", "firefox"].includes(browserName)) {
+  console.error("usage: node browser-test.mjs PAGE.html PLATE-REPLAY [chromium|firefox]");
   process.exit(2);
 }
 const pageUrl = pathToFileURL(resolve(pagePath)).href;
+// The node runner is built beside the page.
+const nodeRunner = join(dirname(resolve(pagePath)), "plate-replay.js");
+
+const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
 let failures = 0;
 function check(ok, what, detail = "") {
@@ -31,19 +38,27 @@ function equal(actual, expected, what) {
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const browser = await puppeteer.launch({
+// Debian's Chromium through the DevTools protocol, or Debian's Firefox ESR
+// through WebDriver BiDi; every check runs in both.
+const browser = await puppeteer.launch(browserName === "firefox" ? {
+  browser: "firefox",
+  executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
+  headless: true,
+} : {
   executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
   headless: true,
   // Chromium's sandbox refuses to run as root.
   args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [],
 });
+console.log(`browser: ${await browser.version()}`);
 
-async function openPage(width = 1000, height = 700) {
+async function openPage(width = 1000, height = 700, mobile = false) {
   const page = await browser.newPage();
   page.on("pageerror", (error) => check(false, "the page runs without a script error", error.message));
-  await page.setViewport({ width, height });
+  await page.setViewport({ width, height, isMobile: mobile, hasTouch: mobile });
   await page.goto(pageUrl);
   await page.waitForFunction(() => window.plateTest !== undefined);
+  await page.evaluate(() => { window.$click = (id) => document.getElementById(id).click(); });
   await page.evaluate(() => plateTest.ready());
   return page;
 }
@@ -77,6 +92,13 @@ async function waitFor(page, what, predicate, timeout = 5000) {
   }
 }
 
+// Types a count over the box's whole text, as a user who selected it first.
+async function typeCount(page, count) {
+  await page.click("#Edi_NrRed");
+  await page.$eval("#Edi_NrRed", (e) => e.select());
+  await page.keyboard.type(count);
+}
+
 // Where a point of the plate image lies on the page.
 async function imagePoint(page, x, y) {
   const box = await (await page.$("#ImagePaint")).boundingBox();
@@ -87,6 +109,50 @@ async function framesRun(page, ms) {
   const before = await frameCount(page);
   await sleep(ms);
   return (await frameCount(page)) - before;
+}
+
+// ---- Screen readers ----------------------------------------------------------
+
+// No serious or critical axe-core finding in the page as it stands; colour
+// contrast aside, the colours being the window's.
+async function accessible(page, state) {
+  if (!(await page.evaluate(() => typeof axe !== "undefined")))
+    await page.addScriptTag({ content: axeSource });
+  const findings = await page.evaluate(async () => (await axe.run(document)).violations
+    .filter((v) => (v.impact === "serious" || v.impact === "critical") && v.id !== "color-contrast")
+    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`));
+  equal(findings, [], `no serious axe-core finding ${state}`);
+}
+
+// The status is announced once per change: it is a polite live region whose
+// text is only touched when it changes, whatever else the plate shows anew.
+async function liveRegion() {
+  const page = await openPage();
+  await page.click("#Button_Create");
+  await waitFor(page, "a path is found at 40 nodes", async () => (await text(page, "Lbl_Pfad")) === "Pfad erstellt");
+  equal(await page.$eval("#Lbl_Pfad", (e) => [e.getAttribute("role"), e.getAttribute("aria-live")]),
+        ["status", "polite"], "the status caption is a polite live region");
+  await page.evaluate(() => {
+    window.statusChanges = [];
+    new MutationObserver(() => statusChanges.push(document.getElementById("Lbl_Pfad").textContent))
+      .observe(document.getElementById("Lbl_Pfad"), { childList: true, characterData: true, subtree: true });
+  });
+  await page.evaluate(() => plateTest.hold(true));
+  const before = await text(page, "Lbl_Pfad");
+  await page.focus("#ScrollBar1");
+  for (let i = 0; i < 3; ++i)
+    await page.keyboard.press("ArrowRight");
+  await page.evaluate(() => plateTest.ready());
+  await sleep(100);
+  equal(await page.evaluate(() => statusChanges), [], "other captions changing leave the status unannounced");
+  await page.click("#Button_Delete"); // the goal goes with the newest ten
+  await page.evaluate(() => plateTest.frames(1));
+  const changes = await page.evaluate(() => statusChanges);
+  equal([before, changes], ["Pfad erstellt", ["kein Pfad möglich!"]], "a lost path is announced once");
+  const description = await page.$eval("#ImagePaint", (e) => [e.getAttribute("role"), e.getAttribute("aria-label")]);
+  equal(description, ["img", `Graph mit ${await text(page, "Label2")} Knoten, kein Pfad`],
+        "the plate is an image described by its node count and path");
+  await page.close();
 }
 
 // ---- The window: layout, captions, tab order -------------------------------
@@ -130,13 +196,15 @@ async function layout(page) {
   equal(await page.$eval("#Lbl_Pfad", (e) => getComputedStyle(e).color), "rgb(255, 0, 0)", "the status starts red");
   equal(await background(page), BLACK, "the window starts black");
   equal(await page.$eval("#Edi_NrRed", (e) => e.value), "40", "the count box says 40");
-  equal(await page.$$eval("input[type=range]", (bars) => bars.map((b) => [b.id, b.min, b.max, b.step, b.value])),
-        [["ScrollBar1", "0", "200", "1", "0"], ["SB_RepelDistRot", "1", "50", "1", "30"],
-         ["ScrollBar_DistRot", "5", "200", "1", "115"]], "the scroll bars' ranges, steps and positions");
-
-  await page.evaluate(() => document.activeElement && document.activeElement.blur());
-  const order = [];
-  for (let i = 0; i < 8; ++i) {
+  equal(await page.$$eval("[role=scrollbar]", (bars) => bars.map((b) => [b.id, ...["aria-valuemin", "aria-valuemax",
+        "aria-valuenow", "aria-orientation"].map((a) => b.getAttribute(a))])),
+        [["ScrollBar1", "0", "200", "0", "horizontal"], ["SB_RepelDistRot", "1", "50", "30", "horizontal"],
+         ["ScrollBar_DistRot", "5", "200", "115", "horizontal"]], "the scroll bars' ranges, positions and orientation");
+  equal(await page.evaluate(() => document.activeElement.id), "ScrollBar1", "the first focus is on ScrollBar1");
+  equal(await page.$$eval("[tabindex]", (all) => all.filter((e) => e.tabIndex > 0).map((e) => e.id)), [],
+        "no positive tabindex: the tab order is the document's");
+  const order = [await page.evaluate(() => document.activeElement.id)];
+  for (let i = 1; i < 8; ++i) {
     await page.keyboard.press("Tab");
     order.push(await page.evaluate(() => document.activeElement.id));
   }
@@ -164,6 +232,7 @@ async function commands(page) {
                             String(p.nodeAt.findIndex(([x, y]) => x === gx && y === gy))],
         "the left button picks the start, the right one the goal");
   equal(p.mouse, `${gx},${gy}`, "a move over the plate records the mouse");
+  await accessible(page, "after Create Nodes");
   await page.mouse.click(...(await imagePoint(page, 321, 123)), { button: "middle" });
   p = await plate(page);
   equal([await text(page, "Label2"), p.nodeAt[40]], ["41", [321, 123]], "the middle button places a node at the pointer");
@@ -179,7 +248,11 @@ async function commands(page) {
   await page.keyboard.press("Enter");
   await waitFor(page, "Delete 10 Pts works from the keyboard", async () => (await text(page, "Label2")) === "21");
 
-  // Pause and resume, with the four states of flag and colour.
+}
+
+// Pause and resume, with the four states of flag and colour; Attract/Repel;
+// the scroll bars by keyboard.
+async function pauseAndToggle(page) {
   await page.click("#ButtonPause");
   await waitFor(page, "Pause turns the window red", async () => (await background(page)) === RED);
   equal((await plate(page)).paused, "1", "Pause stops the plate");
@@ -190,14 +263,14 @@ async function commands(page) {
   equal(await background(page), RED, "the move leaves the window red");
   await page.mouse.move(5, 650); // off the plate
   await page.focus("#ButtonPause");
-  await page.keyboard.press("Space");
+  await page.keyboard.press(" ");
   await waitFor(page, "Pause from the keyboard turns the window black", async () => (await background(page)) === BLACK);
   equal((await plate(page)).paused, "1", "Pause from the keyboard stops the plate");
-  await page.keyboard.press("Space");
+  await page.keyboard.press(" ");
   await waitFor(page, "Pause again resumes, red", async () => (await background(page)) === RED);
-  await page.keyboard.press("Space");
+  await page.keyboard.press(" ");
   await waitFor(page, "and once more: paused, black", async () => (await background(page)) === BLACK);
-  await page.keyboard.press("Space");
+  await page.keyboard.press(" ");
   await waitFor(page, "running again", async () => (await plate(page)).paused === "0");
 
   // Attract/Repel: any mouse button's release, never the keyboard.
@@ -210,12 +283,12 @@ async function commands(page) {
   await page.click("#Button2");
   await waitFor(page, "the left button's release flips it", async () => (await sign()) === "-1");
   await page.focus("#Button2");
-  await page.keyboard.press("Space");
+  await page.keyboard.press(" ");
   await page.keyboard.press("Enter");
   await page.evaluate(() => plateTest.ready()); // every command before this one has run
   equal(await sign(), "-1", "the keyboard does not flip Attract/Repel");
 
-  // Scroll bars by keyboard: arrows step by one, page keys by the large change.
+  // Scroll bars by keyboard, and their labels following.
   await page.focus("#ScrollBar1");
   for (let i = 0; i < 3; ++i)
     await page.keyboard.press("ArrowRight");
@@ -224,38 +297,295 @@ async function commands(page) {
   await page.focus("#SB_RepelDistRot");
   await page.keyboard.press("ArrowLeft");
   await page.evaluate(() => plateTest.ready());
-  p = await plate(page);
+  const p = await plate(page);
   equal([await text(page, "Label_Radius"), await text(page, "LabelDistRed"), await text(page, "Lbl_RepelDistRot"), p.radius],
-        ["3", "110", "29", "3"], "the scroll bars move by keyboard and their labels follow");
+        ["3", "120", "29", "3"], "the scroll bars move by keyboard and their labels follow");
+}
+
+// ---- Scroll bars --------------------------------------------------------------
+
+// The window's figures for its bars: the mouse radius 0..200 and the repel
+// distance 1..50 with a large change of 1, the attach distance 5..200 with 5.
+// A click is at x pixels into the bar, whose arrows are its height wide.
+const barCases = [
+  ["Right on the mouse radius steps by 1", "ScrollBar1", "ArrowRight", 1],
+  ["Left at the mouse radius's minimum changes nothing", "ScrollBar1", "ArrowLeft", 0],
+  ["End takes the mouse radius to 200", "ScrollBar1", "End", 200],
+  ["Page Down on the mouse radius steps by its large change of 1", "ScrollBar1", "PageDown", 1],
+  ["Left on the attach distance steps back by 1", "ScrollBar_DistRot", "ArrowLeft", 114],
+  ["Up on the attach distance steps back by 1", "ScrollBar_DistRot", "ArrowUp", 114],
+  ["Right on the attach distance steps by 1", "ScrollBar_DistRot", "ArrowRight", 116],
+  ["Down on the attach distance steps by 1", "ScrollBar_DistRot", "ArrowDown", 116],
+  ["Page Up on the attach distance goes back by 5", "ScrollBar_DistRot", "PageUp", 110],
+  ["Page Down on the attach distance goes on by 5", "ScrollBar_DistRot", "PageDown", 120],
+  ["Home takes the attach distance to 5", "ScrollBar_DistRot", "Home", 5],
+  ["End takes the attach distance to 200", "ScrollBar_DistRot", "End", 200],
+  ["Page Up on the repel distance goes back by its large change of 1", "SB_RepelDistRot", "PageUp", 29],
+  ["Home takes the repel distance to 1", "SB_RepelDistRot", "Home", 1],
+  ["A click on the groove right of the thumb goes on by the large change", "ScrollBar_DistRot", 75, 120],
+  ["A click on the groove left of the thumb goes back by the large change", "ScrollBar_DistRot", 20, 110],
+  ["A click on the right arrow steps by 1", "ScrollBar_DistRot", 91, 116],
+  ["A click on the left arrow steps back by 1", "ScrollBar_DistRot", 5, 114],
+  ["A click on the groove of the repel distance steps by its large change of 1", "SB_RepelDistRot", 70, 31],
+];
+const barWords = { ScrollBar1: "radius", ScrollBar_DistRot: "attach", SB_RepelDistRot: "repel" };
+const barStart = { ScrollBar1: 0, ScrollBar_DistRot: 115, SB_RepelDistRot: 30 };
+
+async function scrollBars(page) {
+  const position = (id) => page.$eval(`#${id}`, (e) => Number(e.getAttribute("aria-valuenow")));
+  // Each change runs the bar's handler once, so it is one line of the session.
+  const handled = async (word) => (await page.evaluate(() => plateTest.session()))
+    .split("\n").filter((l) => l.startsWith(`${word} `)).length;
+  for (const [what, id, action, expected] of barCases) {
+    const word = barWords[id];
+    await page.evaluate((line) => plateTest.line(line), `${word} ${barStart[id]}`);
+    const before = await handled(word);
+    if (typeof action === "string") {
+      await page.focus(`#${id}`);
+      await page.keyboard.press(action);
+    } else {
+      const box = await (await page.$(`#${id}`)).boundingBox();
+      await page.mouse.click(box.x + action, box.y + box.height / 2);
+    }
+    await page.evaluate(() => plateTest.ready());
+    const shown = await text(page, { ScrollBar1: "Label_Radius", ScrollBar_DistRot: "LabelDistRed",
+                                     SB_RepelDistRot: "Lbl_RepelDistRot" }[id]);
+    equal([await position(id), shown, (await handled(word)) - before],
+          [expected, String(expected), expected === barStart[id] ? 0 : 1], what);
+  }
+
+  // Held, an arrow and the groove repeat; the thumb drags.
+  const box = await (await page.$("#ScrollBar_DistRot")).boundingBox();
+  const y = box.y + box.height / 2;
+  await page.evaluate(() => plateTest.line("attach 115"));
+  // Held until the repeat shows (timers come late on a busy machine), then a while longer.
+  await page.mouse.move(box.x + 91, y);
+  await page.mouse.down();
+  await waitFor(page, "the right arrow held repeats its step", async () => (await position("ScrollBar_DistRot")) > 117);
+  await page.mouse.up();
+  let at = await position("ScrollBar_DistRot");
+  check(at < 200, "and stops when let go", `at ${at}`);
+  await page.evaluate(() => plateTest.line("attach 115"));
+  await page.mouse.move(box.x + 16, y);
+  await page.mouse.down();
+  await waitFor(page, "the groove held steps until the thumb is under the pointer",
+                async () => (await position("ScrollBar_DistRot")) <= 15, 10000);
+  await sleep(300);
+  at = await position("ScrollBar_DistRot");
+  await page.mouse.up();
+  check(at >= 5 && at <= 15, "and stays there", `at ${at}`);
+  await page.evaluate(() => plateTest.line("attach 115"));
+  const thumb = await (await page.$("#ScrollBar_DistRot .thumb")).boundingBox();
+  await page.mouse.move(thumb.x + thumb.width / 2, y);
+  await page.mouse.down();
+  await page.mouse.move(thumb.x + thumb.width / 2 + 20, y, { steps: 4 });
+  await page.mouse.up();
+  await page.evaluate(() => plateTest.ready());
+  at = await position("ScrollBar_DistRot");
+  check(at > 150 && at < 200, "the thumb drags", `at ${at}`);
+  equal(await text(page, "LabelDistRed"), String(at), "and the plate follows it");
 }
 
 // ---- The error box ----------------------------------------------------------
 
+// What the desktop runner prints for a script: the window's own answer.
+const desktop = (lines) => execFileSync(replayPath, ["--no-window"], { input: [...lines, ""].join("\n") }).toString();
+
 async function errorBox(page) {
-  for (const [count, message] of [["abc", "'abc' ist kein gültiger Integerwert."],
-                                  ["99999", "'99999' ist zu groß: höchstens 10000 Knoten."]]) {
-    await page.click("#Edi_NrRed", { clickCount: 3 });
-    await page.keyboard.type(count);
+  const title = await page.$eval("#ErrorTitle", (e) => e.textContent);
+  // A NUL inside the count reaches the plate with the rest and is refused.
+  for (const count of ["abc", "99999", "1\u00002"]) {
+    const message = desktop([`text ${count}`, "create"]).match(/^message (.*)$/m)[1];
+    await page.$eval("#Edi_NrRed", (e, value) => { e.value = value; }, count);
     const before = await text(page, "Label2");
-    await page.click("#Button_Create");
-    await waitFor(page, `"${count}" opens the error box`, () => page.$eval("#ErrorBox", (d) => d.open));
-    equal(await text(page, "ErrorText"), message, `the error box shows the message for "${count}"`);
-    equal(await framesRun(page, 400), 0, "no frame runs while the error box is open");
-    equal(await text(page, "Label2"), before, "the refused count changes nothing");
-    await page.click("#ErrorOk");
-    await waitFor(page, "OK closes the box", async () => !(await page.$eval("#ErrorBox", (d) => d.open)));
+    // A Delete 10 Pts that waits behind the refused command is dropped with it.
+    await page.evaluate(() => { $click("Button_Create"); $click("Button_Delete"); });
+    await waitFor(page, `${JSON.stringify(count)} opens the error box`, () => page.$eval("#ErrorBox", (d) => d.open));
+    equal(await text(page, "ErrorText"), message, `the error box shows the window's message for ${JSON.stringify(count)}`);
+    equal(await framesRun(page, 300), 0, "no frame runs while the error box is open");
+    if (count === "abc")
+      await accessible(page, "with the error box open");
+    equal(await text(page, "Label2"), before, "the refused count and the command behind it change nothing");
+    const box = await page.evaluate(() => {
+      const dialog = document.getElementById("ErrorBox");
+      return [document.activeElement.id, dialog.getAttribute("role"),
+              document.getElementById(dialog.getAttribute("aria-labelledby")).textContent,
+              dialog.getAttribute("aria-describedby"), !!document.getElementById("ErrorIcon")];
+    });
+    equal(box, ["ErrorOk", "alertdialog", title, "ErrorText", true],
+          "the box: OK has the focus, the title names it, the message describes it, the error icon");
+    await page.keyboard.press("Tab");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    await page.keyboard.up("Shift");
+    equal(await page.evaluate(() => document.activeElement.id), "ErrorOk", "Tab keeps the focus inside the box");
+    await page.keyboard.press("Enter");
+    await waitFor(page, "Enter presses OK", async () => !(await page.$eval("#ErrorBox", (d) => d.open)));
     check(await framesRun(page, 300) > 0, "frames run again after OK");
+    equal(await text(page, "Label2"), before, "and the dropped command stays dropped");
   }
+  equal(title, "astar-graph", "the box is captioned with the application's title");
+}
+
+// ---- A session saved as a script --------------------------------------------
+
+// The session so far, replayed by the node runner, prints the plate the page
+// holds; the same script opened on a fresh page leads there too. A short
+// session: its frames replay as long as they ran.
+async function session() {
+  const page = await openPage();
+  await page.click("#Button_Create");
+  await sleep(200);
+  await page.evaluate(() => plateTest.hold(true));
+  let p = await plate(page);
+  await page.mouse.click(...(await imagePoint(page, ...p.nodeAt[5])));
+  await page.mouse.click(...(await imagePoint(page, ...p.nodeAt[30])), { button: "right" });
+  await page.mouse.click(...(await imagePoint(page, 400, 200)), { button: "middle" });
+  await page.focus("#ScrollBar_DistRot");
+  await page.keyboard.press("PageUp");
+  await page.$eval("#Edi_NrRed", (e) => { e.value = "1\u00002"; });
+  await page.click("#Button_Create");
+  await waitFor(page, "the refused count opens the box", () => page.$eval("#ErrorBox", (d) => d.open));
+  await page.keyboard.press("Enter");
+  await page.click("#Button2");
+  await page.evaluate(() => plateTest.frames(30));
+
+  const script = await page.evaluate(() => plateTest.session());
+  const held = await page.evaluate(() => plateTest.dump());
+  check(/\ncreate\n/.test(script) && /\nidle \d+\n/.test(script) && script.endsWith("\ndump\n"),
+        "the saved session has the commands, the frames between them and a dump at its end");
+  // Before the dump, the runner prints the refused count's message.
+  const replayed = execFileSync(process.execPath, [nodeRunner], { input: script }).toString();
+  const messages = replayed.split("\n").filter((l) => l.startsWith("message ")).length;
+  check(replayed.endsWith(held) && messages === 1,
+        "the saved session replayed by the node runner prints the refusal and the page's plate",
+        `${messages} messages; the dump ${replayed.endsWith(held) ? "matches" : "differs"}`);
+
+  const count = await page.$eval("#Edi_NrRed", (e) => e.value);
+  await page.close();
+  await playOnFreshPage(script, held, count);
+}
+
+// The saved session opened on a fresh page plays to the plate it was saved
+// from; a dropped script plays too.
+async function playOnFreshPage(script, held, count) {
+  const fresh = await openPage();
+  const dir = mkdtempSync(join(tmpdir(), "plate-web-"));
+  try {
+    const file = join(dir, "sitzung.script");
+    writeFileSync(file, script);
+    await fresh.evaluate(() => plateTest.hold(true));
+    let done = false;
+    const played = fresh.evaluate(() => plateTest.played()).then(() => { done = true; });
+    await (await fresh.$("#ScriptFile")).uploadFile(file);
+    // The refused counts open the box again; the script goes on after OK.
+    let boxes = 0;
+    await waitFor(fresh, "the opened script plays to its end", async () => {
+      if (await fresh.$eval("#ErrorBox", (d) => d.open)) {
+        ++boxes;
+        await fresh.keyboard.press("Enter");
+      }
+      return done;
+    }, 20000);
+    await played;
+    equal(boxes, 1, "the script's refused count opens the error box");
+    const dump = await fresh.evaluate(() => plateTest.dump());
+    check(dump === held, "an opened script plays to the same plate",
+          `first difference at ${[...dump].findIndex((c, i) => c !== held[i])}`);
+    equal(await fresh.$eval("#Edi_NrRed", (e) => e.value), count,
+          "the script's count shows in the count box");
+    // A script file dropped onto the page plays as well: seven nodes more.
+    const before = Number(await text(fresh, "Label2"));
+    await fresh.evaluate(() => {
+      const data = new DataTransfer();
+      data.items.add(new File(["text 7\ncreate\n"], "sieben.script", { type: "text/plain" }));
+      document.getElementById("MovePlate").dispatchEvent(
+        new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+    });
+    await waitFor(fresh, "a dropped script plays", async () => Number(await text(fresh, "Label2")) === before + 7);
+    equal(await fresh.$eval("#Edi_NrRed", (e) => e.value), "7", "and its count shows in the count box");
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+    await fresh.close();
+  }
+}
+
+// ---- Phones, tablets, large screens ---------------------------------------------
+
+// Where a plate pixel's centre lies on the screen, at whatever scale.
+async function platePoint(page, x, y) {
+  const box = await (await page.$("#ImagePaint")).boundingBox();
+  return [box.x + (x + 0.5) * box.width / 770, box.y + (y + 0.5) * box.height / 451];
+}
+
+async function phone() {
+  const page = await openPage(390, 844, true);
+  equal(await page.$eval("meta[name=viewport]", (m) => m.content), "width=device-width, initial-scale=1",
+        "the page has a viewport meta tag");
+  const form = await (await page.$("#MovePlate")).boundingBox();
+  const scale = 390 / 792;
+  check(Math.abs(form.width - 390) < 0.5 && Math.abs(form.height - 584 * scale) < 0.5 && form.x === 0,
+        "on a 390 x 844 screen the window fits its width", JSON.stringify(form));
+  const below = 844 - (await page.$eval("#Stage", (e) => e.getBoundingClientRect().bottom));
+  check(Math.abs(form.y - below) <= 1, "and stands in the middle of its height", `${form.y} above, ${below} below`);
+
+  const tap = async (x, y) => page.touchscreen.tap(x, y);
+  const created = await (await page.$("#Button_Create")).boundingBox();
+  await tap(created.x + created.width / 2, created.y + created.height / 2);
+  await waitFor(page, "a tap presses Create Nodes", async () => (await text(page, "Label2")) === "40");
+  await page.evaluate(() => plateTest.hold(true));
+  let p = await plate(page);
+  const start = p.nodeAt[7], goal = p.nodeAt[12], spot = [321, 123];
+  await tap(...(await platePoint(page, ...start)));
+  const press = await page.touchscreen.touchStart(...(await platePoint(page, ...goal)));
+  await waitFor(page, "a long press picks the goal while the finger stays", async () => (await plate(page)).goal === "12");
+  await press.end();
+  const one = await page.touchscreen.touchStart(...(await platePoint(page, ...spot)));
+  const two = await page.touchscreen.touchStart(...(await platePoint(page, 600, 300)));
+  await two.end();
+  await one.end();
+  await page.evaluate(() => plateTest.ready());
+  p = await plate(page);
+  // A finger lands on whole screen pixels, each two plate pixels wide here.
+  const near = (point, [x, y]) => Math.abs(point[0] - x) <= 1 && Math.abs(point[1] - y) <= 1;
+  check(p.start === "7" && p.goal === "12" && p.nodes === "41" && near(p.nodeAt[40], spot),
+        "a tap picks the start, a long press the goal, a tap with two fingers places a node at the first finger",
+        JSON.stringify([p.start, p.goal, p.nodes, p.nodeAt[40]]));
+
+  // A swipe across the plate is the mouse moving: nothing scrolls, nothing navigates, nothing is picked.
+  const history = await page.evaluate(() => [location.href, history.length]);
+  const swipe = await page.touchscreen.touchStart(...(await platePoint(page, 20, 200)));
+  for (let x = 60; x <= 700; x += 80)
+    await swipe.move(...(await platePoint(page, x, 200)));
+  await swipe.end();
+  await page.evaluate(() => plateTest.ready());
+  p = await plate(page);
+  check(near(p.mouse.split(",").map(Number), [700, 200]), "a swipe moves the mouse over the plate", p.mouse);
+  equal([p.start, p.goal, await page.evaluate(() => [location.href, history.length, scrollX, scrollY])],
+        ["7", "12", [...history, 0, 0]], "and picks nothing, scrolls nothing and stays on the page");
+  equal(await page.$eval("#ImagePaint", (e) => getComputedStyle(e).touchAction), "none", "the plate takes every touch");
+  await page.close();
+}
+
+async function largeScreen() {
+  const page = await openPage(1800, 1300);
+  const box = await (await page.$("#ImagePaint")).boundingBox();
+  equal([box.width, box.height, await page.$eval("#ImagePaint", (e) => getComputedStyle(e).imageRendering)],
+        [1540, 902, "pixelated"], "on a large screen the window doubles, its pixels sharp");
+  await page.evaluate(() => plateTest.hold(true));
+  await page.mouse.click(...(await platePoint(page, 100, 100)), { button: "middle" });
+  await page.evaluate(() => plateTest.ready());
+  equal((await plate(page)).nodeAt, [[100, 100]], "a click lands on the plate pixel under the pointer");
+  await page.close();
 }
 
 // ---- A frame of seconds -----------------------------------------------------
 
 async function responsiveness() {
-  const page = await openPage(700, 400); // smaller than the window: the page scrolls
+  const page = await openPage();
   await page.focus("#ScrollBar_DistRot");
   await page.keyboard.press("End");
-  await page.click("#Edi_NrRed", { clickCount: 3 });
-  await page.keyboard.type("10000");
+  await typeCount(page, "10000");
   await page.click("#Button_Create");
   await waitFor(page, "10000 nodes", async () => (await text(page, "Label2")) === "10000", 20000);
   const before = await frameCount(page);
@@ -267,9 +597,6 @@ async function responsiveness() {
     requestAnimationFrame(count);
   }));
   check(refreshes >= 20, "the page keeps painting while a frame takes seconds", `${refreshes} refreshes in 1 s`);
-  await page.evaluate(() => window.scrollTo(0, 120));
-  equal(await page.evaluate(() => window.scrollY), 120, "the page scrolls meanwhile");
-  await page.evaluate(() => window.scrollTo(0, 0));
   await page.click("#Button_Delete");
   await page.click("#ButtonPause");
   await waitFor(page, "the clicks act between frames", async () =>
@@ -292,11 +619,10 @@ async function samePixels() {
 
     const page = await openPage();
     await page.evaluate(() => plateTest.hold(true));
-    await page.click("#Edi_NrRed", { clickCount: 3 });
-    await page.keyboard.type("300");
+    await typeCount(page, "300");
     await page.focus("#ScrollBar_DistRot");
     for (let i = 0; i < 11; ++i)
-      await page.keyboard.press("PageDown");
+      await page.keyboard.press("PageUp");
     await page.focus("#ScrollBar1");
     for (let i = 0; i < 40; ++i)
       await page.keyboard.press("ArrowRight");
@@ -338,9 +664,16 @@ async function samePixels() {
 try {
   const page = await openPage();
   await layout(page);
+  await accessible(page, "at start");
   await commands(page);
+  await pauseAndToggle(page);
+  await scrollBars(page);
   await errorBox(page);
   await page.close();
+  await session();
+  await liveRegion();
+  await phone();
+  await largeScreen();
   await samePixels();
   await responsiveness();
 } catch (error) {

@@ -19,20 +19,42 @@
   let paintedSerial = 0;
   const paintedWaiters = []; // [serial, resolve] of the test hook
 
-  function showFace(face) {
-    $("Label2").textContent = face.count;
-    $("Label_Radius").textContent = face.radius;
-    $("LabelDistRed").textContent = face.attach;
-    $("Lbl_RepelDistRot").textContent = face.repel;
-    $("Lbl_Pfad").textContent = face.status;
+  // The count box's text as the plate last got it from this page, so a
+  // script's text line shows in the box and the page's own do not echo.
+  let sentText = $("Edi_NrRed").value;
+  let shownText = sentText;
+  // lines: how many of this page's lines the plate had taken when it showed this.
+  function showFace(face, lines) {
+    // A caption is only touched when it changes: the status is a live
+    // region, announced once per found or lost path.
+    const caption = (id, value) => { if ($(id).textContent !== value) $(id).textContent = value; };
+    caption("Label2", face.count);
+    caption("Label_Radius", face.radius);
+    caption("LabelDistRed", face.attach);
+    caption("Lbl_RepelDistRot", face.repel);
+    caption("Lbl_Pfad", face.status);
     $("Lbl_Pfad").style.color = face.statusColor;
+    const description = `Graph mit ${face.nodes} Knoten, ${face.found ? "Pfad gefunden" : "kein Pfad"}`;
+    if (image.getAttribute("aria-label") !== description)
+      image.setAttribute("aria-label", description);
     form.style.backgroundColor = face.background;
+    // A bar the user moves on ahead of the plate keeps its own position.
+    if (lines === linesSent)
+      showBars(face.bars);
+    if (face.text !== shownText) {
+      shownText = face.text;
+      if (face.text !== sentText)
+        $("Edi_NrRed").value = sentText = face.text;
+    }
   }
 
+  let refreshes = 0, paints = 0; // for the paint benchmark
   function paint() {
     requestAnimationFrame(paint);
+    ++refreshes;
     if (!waiting)
       return;
+    ++paints;
     const { buffer, width, height, serial } = waiting;
     waiting = null;
     context.putImageData(new ImageData(new Uint8ClampedArray(buffer), width, height), 0, 0);
@@ -45,6 +67,7 @@
   }
   requestAnimationFrame(paint);
 
+  const playedWaiters = []; // the test hook's, until a script has played
   const replies = new Map(); // test hook requests by id
   let nextId = 1;
   function ask(message) {
@@ -56,15 +79,20 @@
     const m = event.data;
     switch (m.type) {
     case "face":
-      showFace(m.face);
+      showFace(m.face, m.lines);
       break;
     case "picture":
       waiting = m;
       break;
     case "error":
       // The plate holds its frames until the box is closed, as the window's loop does.
-      $("ErrorText").textContent = m.text;
+      $("ErrorText").textContent = m.bad ? `Das Skript bricht hier ab:\n${m.text.trimEnd()}` : m.text;
       errorBox.showModal();
+      $("ErrorOk").focus();
+      break;
+    case "played":
+      for (const resolve of playedWaiters.splice(0))
+        resolve();
       break;
     case "reply": {
       const resolve = replies.get(m.id);
@@ -77,48 +105,271 @@
   };
   worker.onerror = (event) => console.error("plate worker:", event.message);
   errorBox.addEventListener("close", () => post({ cmd: "errorClosed" }));
+  // OK is the box's only control: Tab stays on it, as in the window's box.
+  errorBox.addEventListener("keydown", (event) => {
+    if (event.key === "Tab") {
+      event.preventDefault();
+      $("ErrorOk").focus();
+    }
+  });
+
+  // Every command goes to the plate as a line of the replay script.
+  let linesSent = 0;
+  const send = (line) => { ++linesSent; post({ cmd: "line", line }); };
 
   // Buttons: a click by mouse or keyboard; Attract/Repel on the release of any
   // mouse button and never from the keyboard.
-  $("Button_Create").addEventListener("click", () => post({ cmd: "create", text: $("Edi_NrRed").value }));
-  $("Button_Delete").addEventListener("click", () => post({ cmd: "delete" }));
-  $("ButtonPause").addEventListener("click", () => post({ cmd: "pause" }));
-  $("Button2").addEventListener("mouseup", () => post({ cmd: "toggle" }));
-
-  // The plate: positions in image pixels; a button's release acts, the move resumes.
-  const buttons = ["left", "middle", "right"];
-  const at = (event) => [Math.floor(event.offsetX), Math.floor(event.offsetY)];
-  image.addEventListener("mousemove", (event) => {
-    const [x, y] = at(event);
-    post({ cmd: "move", x, y });
+  $("Button_Create").addEventListener("click", () => {
+    const count = $("Edi_NrRed").value;
+    if (count !== sentText)
+      send(`text ${sentText = count}`);
+    send("create");
   });
+  $("Button_Delete").addEventListener("click", () => send("delete"));
+  $("ButtonPause").addEventListener("click", () => send("pause"));
+  $("Button2").addEventListener("mouseup", () => send("toggle"));
+
+  // The plate: positions in image pixels, whatever the scale the page shows
+  // it at; a button's release acts, the move resumes.
+  const buttons = ["left", "middle", "right"];
+  const at = (event) => {
+    const box = image.getBoundingClientRect();
+    return [Math.floor((event.clientX - box.left) * image.width / box.width),
+            Math.floor((event.clientY - box.top) * image.height / box.height)];
+  };
+  image.addEventListener("mousemove", (event) => send(`move ${at(event).join(" ")}`));
   image.addEventListener("mouseup", (event) => {
     const button = buttons[event.button];
-    if (!button)
-      return;
-    const [x, y] = at(event);
-    post({ cmd: "up", button, x, y });
+    if (button)
+      send(`up ${button} ${at(event).join(" ")}`);
   });
+  touch();
+
   for (const element of [image, $("Button2")]) {
     element.addEventListener("contextmenu", (event) => event.preventDefault());
     // The middle button neither scrolls nor pastes here.
     element.addEventListener("mousedown", (event) => { if (event.button === 1) event.preventDefault(); });
   }
 
-  // Scroll bars: every change of position by the user; a page step is the bar's large change.
-  for (const bar of document.querySelectorAll("input[type=range]")) {
-    bar.addEventListener("input", () => post({ cmd: "bar", bar: bar.dataset.bar, position: Number(bar.value) }));
-    bar.addEventListener("keydown", (event) => {
-      if (event.key !== "PageUp" && event.key !== "PageDown")
+  // Scroll bars: every change of position by the user moves the plate's bar
+  // and runs its handler once. The arrows step by 1 and the groove beside the
+  // thumb by the large change toward the pointer, both repeating while held;
+  // the thumb drags; the keys are the window's.
+  const RepeatDelay = 500, RepeatInterval = 50; // ms, as the window's bars repeat
+  const MinThumb = 8; // px
+  const bars = {};
+  function makeBar(element) {
+    const bar = { element, word: element.dataset.bar, min: 0, max: 0, large: 1, position: 0 };
+    element.setAttribute("role", "scrollbar");
+    element.setAttribute("aria-orientation", "horizontal");
+    element.tabIndex = 0;
+    const part = (name) => element.appendChild(Object.assign(document.createElement("div"), { className: name }));
+    bar.down = part("arrow down");
+    bar.up = part("arrow up");
+    bar.thumb = part("thumb");
+    // In the bar's own pixels: the arrows are as wide as the bar is high.
+    bar.arrow = () => element.clientHeight;
+    bar.span = () => element.clientWidth - 2 * bar.arrow();
+    bar.thumbLength = () => Math.max(MinThumb, Math.round(bar.span() * bar.large / (bar.max - bar.min + bar.large)));
+    bar.thumbLeft = () =>
+      bar.arrow() + Math.round((bar.span() - bar.thumbLength()) * (bar.position - bar.min) / (bar.max - bar.min));
+
+    bar.show = () => {
+      element.setAttribute("aria-valuemin", bar.min);
+      element.setAttribute("aria-valuemax", bar.max);
+      element.setAttribute("aria-valuenow", bar.position);
+      bar.thumb.style.left = `${bar.thumbLeft()}px`;
+      bar.thumb.style.width = `${bar.thumbLength()}px`;
+    };
+    bar.moveTo = (position) => {
+      position = Math.min(bar.max, Math.max(bar.min, position));
+      if (position === bar.position)
+        return;
+      bar.position = position;
+      bar.show();
+      send(`${bar.word} ${position}`);
+    };
+    barKeys(bar);
+    barPointer(bar);
+    return bar;
+  }
+
+  function barKeys(bar) {
+    bar.element.addEventListener("keydown", (event) => {
+      const to = { ArrowLeft: -1, ArrowUp: -1, ArrowRight: 1, ArrowDown: 1,
+                   PageUp: -bar.large, PageDown: bar.large }[event.key];
+      if (to !== undefined)
+        bar.moveTo(bar.position + to);
+      else if (event.key === "Home")
+        bar.moveTo(bar.min);
+      else if (event.key === "End")
+        bar.moveTo(bar.max);
+      else
         return;
       event.preventDefault();
-      const large = Number(bar.dataset.large) * (event.key === "PageUp" ? 1 : -1);
-      const before = bar.value;
-      bar.value = String(Number(bar.value) + large); // the range clamps
-      if (bar.value !== before)
-        bar.dispatchEvent(new Event("input", { bubbles: true }));
     });
   }
+
+  function barPointer(bar) {
+    const { element, down, up, thumb } = bar;
+    // A press on an arrow or the groove acts at once, then again and again while held.
+    let repeat = null, pointerX = 0;
+    const stop = () => {
+      clearTimeout(repeat);
+      repeat = null;
+      for (const p of [element, down, up, thumb])
+        p.classList.remove("pressed");
+    };
+    const hold = (pressed, action) => {
+      pressed.classList.add("pressed");
+      const again = (delay) => { if (action() !== false) repeat = setTimeout(() => again(RepeatInterval), delay); };
+      again(RepeatDelay);
+    };
+    // The groove steps toward the pointer until the thumb is under it.
+    const towardPointer = () => {
+      const left = bar.thumbLeft();
+      if (pointerX < left)
+        bar.moveTo(bar.position - bar.large);
+      else if (pointerX >= left + bar.thumbLength())
+        bar.moveTo(bar.position + bar.large);
+      else
+        return false;
+      return true;
+    };
+    const localX = (event) => event.clientX - element.getBoundingClientRect().left - element.clientLeft;
+    let grab = null; // where the thumb was taken, while it is dragged
+    element.addEventListener("pointerdown", (event) => {
+      if (event.button !== 0)
+        return;
+      event.preventDefault();
+      element.focus();
+      element.setPointerCapture(event.pointerId);
+      pointerX = localX(event);
+      if (event.target === down)
+        hold(down, () => bar.moveTo(bar.position - 1));
+      else if (event.target === up)
+        hold(up, () => bar.moveTo(bar.position + 1));
+      else if (event.target === thumb) {
+        thumb.classList.add("pressed");
+        grab = pointerX - bar.thumbLeft();
+      } else
+        hold(element, towardPointer);
+    });
+    element.addEventListener("pointermove", (event) => {
+      pointerX = localX(event);
+      const free = bar.span() - bar.thumbLength();
+      if (grab !== null && free > 0)
+        bar.moveTo(bar.min + Math.round((pointerX - grab - bar.arrow()) * (bar.max - bar.min) / free));
+    });
+    for (const type of ["pointerup", "pointercancel", "lostpointercapture"])
+      element.addEventListener(type, () => { grab = null; stop(); });
+  }
+  for (const element of document.querySelectorAll(".scrollbar"))
+    bars[element.dataset.bar] = makeBar(element);
+  // The plate says where its bars are: a played script moves them too.
+  function showBars(faceBars) {
+    for (const [word, state] of Object.entries(faceBars)) {
+      Object.assign(bars[word], state);
+      bars[word].show();
+    }
+  }
+  $("ScrollBar1").focus(); // the window's first focus
+
+  // Fingers on the plate: a finger moving over it is the mouse moving; a tap
+  // is the left button, a long press the right one, a tap with two fingers
+  // the middle one, at the first finger's point. The plate takes every touch,
+  // so a swipe neither scrolls nor leaves the page.
+  function touch() {
+    const LongPress = 500; // ms
+    const TapSlop = 10;    // px on the screen a tap may wander
+    const fingers = new Map(); // pointerId -> [x, y] on the screen where it went down
+    let first = null, second = false, pressTimer = 0, spent = false;
+    const wandered = (event) => {
+      const [x, y] = fingers.get(event.pointerId);
+      return Math.hypot(event.clientX - x, event.clientY - y) > TapSlop;
+    };
+    image.addEventListener("pointerdown", (event) => {
+      if (event.pointerType !== "touch")
+        return;
+      event.preventDefault(); // no mouse events made up from the touch
+      fingers.set(event.pointerId, [event.clientX, event.clientY]);
+      if (fingers.size > 1) {
+        second = true;
+        clearTimeout(pressTimer);
+        return;
+      }
+      first = at(event);
+      second = spent = false;
+      send(`move ${first.join(" ")}`);
+      pressTimer = setTimeout(() => {
+        spent = true;
+        send(`up right ${first.join(" ")}`);
+      }, LongPress);
+    });
+    image.addEventListener("pointermove", (event) => {
+      if (event.pointerType !== "touch" || !fingers.has(event.pointerId))
+        return;
+      if (wandered(event)) {
+        clearTimeout(pressTimer);
+        spent = true;
+      }
+      if (fingers.size === 1)
+        send(`move ${at(event).join(" ")}`);
+    });
+    const lift = (event, cancelled) => {
+      if (event.pointerType !== "touch" || !fingers.has(event.pointerId))
+        return;
+      fingers.delete(event.pointerId);
+      clearTimeout(pressTimer);
+      if (fingers.size > 0)
+        return;
+      if (!spent && !cancelled)
+        send(`up ${second ? "middle" : "left"} ${first.join(" ")}`);
+      spent = true;
+    };
+    image.addEventListener("pointerup", (event) => lift(event, false));
+    image.addEventListener("pointercancel", (event) => lift(event, true));
+  }
+
+  // The window as a whole fits the screen: scaled down on a small one, up by
+  // whole factors on a large one (pixels stay sharp), centred.
+  const stage = $("Stage");
+  function fit() {
+    const width = stage.offsetWidth, height = stage.offsetHeight;
+    const room = Math.min(window.innerWidth / width, window.innerHeight / height);
+    const scale = room >= 1 ? Math.floor(room) : room;
+    const left = Math.max(0, Math.floor((window.innerWidth - width * scale) / 2));
+    const top = Math.max(0, Math.floor((window.innerHeight - height * scale) / 2));
+    stage.style.transform = `translate(${left}px, ${top}px) scale(${scale})`;
+    stage.classList.toggle("crisp", scale > 1);
+  }
+  window.addEventListener("resize", fit);
+  fit();
+
+  // Beyond the window: the session so far as a script that replays to the
+  // plate shown now, and a script file, opened or dropped, played here.
+  $("SaveSession").addEventListener("click", async () => {
+    const script = await ask({ cmd: "session" });
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([script], { type: "text/plain" }));
+    link.download = "sitzung.script";
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  });
+  const play = async (file) => post({ cmd: "play", bytes: await file.arrayBuffer() });
+  $("OpenScript").addEventListener("click", () => $("ScriptFile").click());
+  $("ScriptFile").addEventListener("change", (event) => {
+    if (event.target.files.length)
+      play(event.target.files[0]);
+    event.target.value = "";
+  });
+  document.addEventListener("dragover", (event) => event.preventDefault());
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    const file = event.dataTransfer && event.dataTransfer.files[0];
+    if (file)
+      play(file);
+  });
 
   // For the browser test: hold the free-running frames, run exactly K of them
   // and wait until the last one is on the canvas, count the frames run so far,
@@ -126,6 +377,8 @@
   window.plateTest = {
     hold: (on) => ask({ cmd: "hold", on }),
     frameCount: () => ask({ cmd: "count" }),
+    // Display refreshes and paints so far, with the worker's frames.
+    paintCount: () => ask({ cmd: "count" }).then((frames) => ({ refreshes, paints, frames })),
     dump: () => ask({ cmd: "dump" }),
     frames: async (k) => {
       const serial = await ask({ cmd: "frames", k });
@@ -134,5 +387,8 @@
       await new Promise((resolve) => paintedWaiters.push([serial, resolve]));
     },
     ready: () => ask({ cmd: "count" }).then(() => true),
+    line: (line) => { send(line); return ask({ cmd: "count" }); },
+    played: () => new Promise((resolve) => playedWaiters.push(resolve)),
+    session: () => ask({ cmd: "session" }).then((bytes) => new TextDecoder().decode(bytes)),
   };
 })();

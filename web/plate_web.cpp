@@ -1,32 +1,78 @@
 // The plate as the browser's worker reaches it: one plate for the page's
-// lifetime, a plain C function per command, what the face shows as JSON, and
-// the picture as R, G, B, A bytes for the page's canvas.
+// lifetime, driven through the script runner one line at a time, so that
+// every command the page offers is a script line and the session so far is a
+// script that replays to the same plate. What the face shows goes out as
+// JSON, the picture as R, G, B, A bytes for the page's canvas.
 #include "../facsSteer/plate.h"
-#include "../platform/rtl.h"
 #include "../tools/replay/script.h"
 
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
-#include <exception>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-TPlate& Plate()
+// What plate_run and plate_play_step report.
+enum : int { LineRan = 0, LineShowsMessage = 1, LineBad = 2, ScriptEnded = 3 };
+
+// The page's plate with its runner. Lines that print (dump) write into
+// printed, which nobody reads; the error box's text lands in message.
+struct TPagePlate {
+    TPlateFace face;
+    std::ostringstream printed;
+    std::ostringstream refused;
+    std::string message;
+    TScriptRunner runner;
+
+    std::string session;     // every line that acted, in order
+    int32_t framesSince = 0; // frames run since the last line of the session
+    int lineNumber = 0;      // of the page's own lines, for the runner's reasons
+
+    std::string script;      // a script being played, and where it stands
+    size_t scriptAt = 0;
+    int scriptLine = 0;
+
+    TPagePlate()
+        : runner(face, printed, refused, Options())
+    {
+    }
+
+    TScriptOptions Options()
+    {
+        TScriptOptions options;
+        options.ShowMessage = [this](const std::string& text) { message = text; };
+        return options;
+    }
+};
+
+TPagePlate& Page()
 {
-    static TPlate plate;
-    return plate;
+    static TPagePlate page;
+    return page;
 }
+
+// What the last call that made a text handed out; it lives until the next.
+std::string returned;
+std::vector<uint8_t> rgba;
 
 std::string Escaped(const std::string& text)
 {
     std::string out;
     for (const char c : text) {
-        if (c == '"' || c == '\\')
+        if (c == '"' || c == '\\') {
             out += '\\';
-        out += c;
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
+            out += escape;
+        } else {
+            out += c;
+        }
     }
     return out;
 }
@@ -40,69 +86,143 @@ std::string CssColor(TColor color)
     return css;
 }
 
-// The strings handed to JavaScript live until the next call that makes one.
-std::string returned;
-std::vector<uint8_t> rgba;
+// A scroll bar as the page draws it: its range, its large change, and where
+// the plate has it now.
+std::string BarJson(const TPlate& plate, TBar bar)
+{
+    const TBarRange range = TPlate::Range(bar);
+    return "{\"min\":" + std::to_string(range.Min) + ",\"max\":" + std::to_string(range.Max) +
+           ",\"large\":" + std::to_string(range.LargeChange) +
+           ",\"position\":" + std::to_string(plate.BarPosition(bar)) + "}";
+}
+
+void KeepFrames(TPagePlate& page)
+{
+    if (page.framesSince > 0)
+        page.session += "idle " + std::to_string(page.framesSince) + "\n";
+    page.framesSince = 0;
+}
+
+// One line through the runner. It joins the session when it acted: a bad
+// line did nothing, and a line that printed is a dump, which changes nothing
+// and would only stand before the one dump the saved session ends with.
+int RunOne(TPagePlate& page, const std::string& line, int lineNumber)
+{
+    page.message.clear();
+    page.printed.str(std::string());
+    page.refused.str(std::string());
+    if (!page.runner.RunLine(line, lineNumber)) {
+        returned = page.refused.str();
+        return LineBad;
+    }
+    if (page.printed.tellp() == 0) {
+        KeepFrames(page);
+        page.session += line;
+        page.session += '\n';
+    }
+    returned = page.message;
+    return page.message.empty() ? LineRan : LineShowsMessage;
+}
 
 } // namespace
 
 extern "C" {
 
-// The message the error box shows when the count is refused, or "" when the command ran.
-EMSCRIPTEN_KEEPALIVE const char* plate_create(const char* countText)
+// Room for length bytes that the page writes before plate_run or plate_play
+// reads them; it lives until the next call.
+EMSCRIPTEN_KEEPALIVE char* plate_input(int length)
 {
-    returned.clear();
-    try {
-        Plate().CreateNodes(countText);
-    } catch (const std::exception& error) {
-        returned = ShownErrorText(error.what());
-    }
-    return returned.c_str();
+    static std::vector<char> input;
+    input.resize(size_t(length) + 1);
+    return input.data();
 }
 
-EMSCRIPTEN_KEEPALIVE void plate_delete() { Plate().DeleteNodes(); }
-EMSCRIPTEN_KEEPALIVE void plate_pause() { Plate().TogglePause(); }
-EMSCRIPTEN_KEEPALIVE void plate_toggle() { Plate().ToggleMouseSign(); }
-EMSCRIPTEN_KEEPALIVE void plate_move(int x, int y) { Plate().MouseMove(x, y); }
-
-// button: 0 left, 1 right, 2 middle.
-EMSCRIPTEN_KEEPALIVE void plate_up(int button, int x, int y)
+// Runs one script line of length bytes (a NUL inside is part of it). Returns
+// LineRan, LineShowsMessage (the error box's text in plate_text) or LineBad
+// (the runner's reason in plate_text).
+EMSCRIPTEN_KEEPALIVE int plate_run(const char* line, int length)
 {
-    const TMouseButton buttons[] = {TMouseButton::mbLeft, TMouseButton::mbRight, TMouseButton::mbMiddle};
-    if (button >= 0 && button < 3)
-        Plate().MouseUp(buttons[button], x, y);
+    TPagePlate& page = Page();
+    return RunOne(page, std::string(line, size_t(length)), ++page.lineNumber);
 }
 
-// bar: 0 the mouse radius, 1 the attach distance, 2 the repel distance. 1 when the position changed.
-EMSCRIPTEN_KEEPALIVE int plate_bar(int bar, int position)
+// The text the last call left for the page, and its length in bytes.
+EMSCRIPTEN_KEEPALIVE const char* plate_text() { return returned.data(); }
+EMSCRIPTEN_KEEPALIVE int plate_text_length() { return int(returned.size()); }
+
+// Takes a script of length bytes to play line by line with plate_play_step,
+// in place of one that may still be playing.
+EMSCRIPTEN_KEEPALIVE void plate_play(const char* script, int length)
 {
-    const TBar bars[] = {TBar::Radius, TBar::Attach, TBar::Repel};
-    if (bar < 0 || bar >= 3)
-        return 0;
-    return Plate().MoveBar(bars[bar], position) ? 1 : 0;
+    TPagePlate& page = Page();
+    page.script.assign(script, size_t(length));
+    page.scriptAt = 0;
+    page.scriptLine = 0;
+}
+
+// Runs the next line of the script being played: what plate_run returns, or
+// ScriptEnded when no line is left. A bad line ends the script.
+EMSCRIPTEN_KEEPALIVE int plate_play_step()
+{
+    TPagePlate& page = Page();
+    if (page.scriptAt >= page.script.size())
+        return ScriptEnded;
+    size_t end = page.script.find('\n', page.scriptAt);
+    if (end == std::string::npos)
+        end = page.script.size();
+    const std::string line = page.script.substr(page.scriptAt, end - page.scriptAt);
+    page.scriptAt = end + 1;
+    const int result = RunOne(page, line, ++page.scriptLine);
+    if (result == LineBad)
+        page.scriptAt = page.script.size();
+    return result;
+}
+
+// The session so far as a script that ends with a dump line, in plate_text.
+EMSCRIPTEN_KEEPALIVE void plate_session()
+{
+    TPagePlate& page = Page();
+    returned = page.session;
+    if (page.framesSince > 0)
+        returned += "idle " + std::to_string(page.framesSince) + "\n";
+    returned += "dump\n";
 }
 
 // 1 when the picture was drawn on since plate_picture last took it.
-EMSCRIPTEN_KEEPALIVE int plate_picture_changed() { return Plate().PictureChanged ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int plate_picture_changed() { return Page().face.Plate().PictureChanged ? 1 : 0; }
 
 // The plate as the script runner's dump prints it, for the browser test.
-EMSCRIPTEN_KEEPALIVE const char* plate_dump()
+EMSCRIPTEN_KEEPALIVE void plate_dump()
 {
-    returned = DumpPlate(Plate(), Plate().Shown);
-    return returned.c_str();
+    TScriptFace& face = Page().face;
+    returned = DumpPlate(face.Plate(), face.Shown());
 }
 
-// One turn of the idle handler; 1 when the plate sleeps until the next input.
-EMSCRIPTEN_KEEPALIVE int plate_idle() { return Plate().Idle() ? 1 : 0; }
-
-EMSCRIPTEN_KEEPALIVE const char* plate_face()
+// One turn of the idle handler, kept in the session as a frame; 1 when the
+// plate sleeps until the next input.
+EMSCRIPTEN_KEEPALIVE int plate_idle()
 {
-    const TPlateShown& face = Plate().Shown;
-    returned = "{\"count\":\"" + Escaped(face.Count) + "\",\"radius\":\"" + Escaped(face.Radius) +
-               "\",\"attach\":\"" + Escaped(face.Attach) + "\",\"repel\":\"" + Escaped(face.Repel) +
-               "\",\"status\":\"" + Escaped(face.Status) + "\",\"statusColor\":\"" + CssColor(face.StatusColor) +
-               "\",\"background\":\"" + CssColor(face.Background) + "\"}";
-    return returned.c_str();
+    TPagePlate& page = Page();
+    const bool sleeping = page.face.Plate().Paused;
+    page.face.IdleTurn();
+    ++page.framesSince;
+    return sleeping ? 1 : 0;
+}
+
+// What the face shows, and the count box's text, as JSON in plate_text.
+EMSCRIPTEN_KEEPALIVE void plate_face()
+{
+    const TPlateFace& face = Page().face;
+    const TPlateShown shown = face.Shown();
+    returned = "{\"count\":\"" + Escaped(shown.Count) + "\",\"radius\":\"" + Escaped(shown.Radius) +
+               "\",\"attach\":\"" + Escaped(shown.Attach) + "\",\"repel\":\"" + Escaped(shown.Repel) +
+               "\",\"status\":\"" + Escaped(shown.Status) + "\",\"statusColor\":\"" + CssColor(shown.StatusColor) +
+               "\",\"background\":\"" + CssColor(shown.Background) + "\",\"text\":\"" + Escaped(face.CountText()) +
+               "\",\"nodes\":" + std::to_string(face.Plate().Nodes.Count()) +
+               ",\"found\":" + (face.Plate().PathFound ? "true" : "false") +
+               ",\"bars\":{\"radius\":" + BarJson(face.Plate(), TBar::Radius) +
+               ",\"attach\":" + BarJson(face.Plate(), TBar::Attach) +
+               ",\"repel\":" + BarJson(face.Plate(), TBar::Repel) + "}}";
 }
 
 EMSCRIPTEN_KEEPALIVE int plate_picture_width() { return TPlate::ImageWidth; }
@@ -112,7 +232,7 @@ EMSCRIPTEN_KEEPALIVE int plate_picture_height() { return TPlate::ImageHeight; }
 // before anything was drawn. The bitmap holds 0xFFRRGGBB words.
 EMSCRIPTEN_KEEPALIVE const uint8_t* plate_picture()
 {
-    TPlate& plate = Plate();
+    TPlate& plate = Page().face.Plate();
     const TBitmap* picture = plate.Picture.get();
     if (!picture)
         return nullptr;

@@ -1,35 +1,49 @@
 // The plate's own thread: frames back to back, as the window's message loop
 // runs them, with the page's commands handled between two frames and never
 // inside one. Each frame is one task of this worker, so a command that
-// arrives during a long frame waits for its end. The page asks for a picture
-// by handing a buffer back; the worker copies the newest one into it.
+// arrives during a long frame waits for its end. Every command is a line of
+// the replay script, run by the same runner as plate-replay's. The page asks
+// for a picture by handing a buffer back; the worker copies the newest one
+// into it.
 "use strict";
 // Messages that come while the module still compiles wait for it.
 const early = [];
 onmessage = (event) => early.push(event);
 createPlateModule().then((plate) => {
   const api = {
-    create: plate.cwrap("plate_create", "string", ["string"]),
-    del: plate.cwrap("plate_delete", null, []),
-    pause: plate.cwrap("plate_pause", null, []),
-    toggle: plate.cwrap("plate_toggle", null, []),
-    move: plate.cwrap("plate_move", null, ["number", "number"]),
-    up: plate.cwrap("plate_up", null, ["number", "number", "number"]),
-    bar: plate.cwrap("plate_bar", "number", ["number", "number"]),
+    input: plate.cwrap("plate_input", "number", ["number"]),
+    run: plate.cwrap("plate_run", "number", ["number", "number"]),
+    play: plate.cwrap("plate_play", null, ["number", "number"]),
+    playStep: plate.cwrap("plate_play_step", "number", []),
+    session: plate.cwrap("plate_session", null, []),
+    text: plate.cwrap("plate_text", "number", []),
+    textLength: plate.cwrap("plate_text_length", "number", []),
     idle: plate.cwrap("plate_idle", "number", []),
-    face: plate.cwrap("plate_face", "string", []),
+    face: plate.cwrap("plate_face", null, []),
     picture: plate.cwrap("plate_picture", "number", []),
     changed: plate.cwrap("plate_picture_changed", "number", []),
-    dump: plate.cwrap("plate_dump", "string", []),
+    dump: plate.cwrap("plate_dump", null, []),
     width: plate.cwrap("plate_picture_width", "number", [])(),
     height: plate.cwrap("plate_picture_height", "number", [])(),
   };
-  const buttons = { left: 0, right: 1, middle: 2 };
-  const bars = { radius: 0, attach: 1, repel: 2 };
+  // What plate_run and plate_play_step report.
+  const RAN = 0, SHOWS_MESSAGE = 1, BAD = 2, ENDED = 3;
+
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+  // Bytes go in and out whole: a NUL inside a line is part of it.
+  function toPlate(bytes) {
+    const at = api.input(bytes.length);
+    plate.HEAPU8.set(bytes, at);
+    return [at, bytes.length];
+  }
+  const textBytes = () => plate.HEAPU8.slice(api.text(), api.text() + api.textLength());
+  const text = () => decoder.decode(textBytes());
 
   let awake = true;       // false while the plate sleeps until the next input
-  let errorOpen = false;  // the page shows the error box: no frame runs
+  let errorOpen = false;  // the page shows the error box: no frame runs, commands are dropped
   let held = false;       // the test runs frames one by one
+  let playing = false;    // a dropped or opened script plays, a line a turn
   let scheduled = false;
   let frames = 0;         // frames run so far
   let serial = 0;         // counts changes of the picture
@@ -37,18 +51,22 @@ createPlateModule().then((plate) => {
   let spare = null;       // the buffer the page handed back
   let mayPost = true;     // the page has painted what it was sent
   let lastFace = "";
+  let lines = 0;          // the page's lines taken, run or dropped
 
   const tick = new MessageChannel();
   tick.port1.onmessage = () => {
     scheduled = false;
-    if (!awake || errorOpen || held)
+    if (errorOpen)
       return;
-    runFrame();
+    if (playing)
+      playLine();
+    else if (awake && !held)
+      runFrame();
     publish();
     schedule();
   };
   function schedule() {
-    if (!scheduled && awake && !errorOpen && !held) {
+    if (!scheduled && !errorOpen && (playing || (awake && !held))) {
       scheduled = true;
       tick.port2.postMessage(0);
     }
@@ -61,10 +79,11 @@ createPlateModule().then((plate) => {
   function publish() {
     if (api.changed())
       ++serial;
-    const face = api.face();
+    api.face();
+    const face = text();
     if (face !== lastFace) {
       lastFace = face;
-      postMessage({ type: "face", face: JSON.parse(face) });
+      postMessage({ type: "face", face: JSON.parse(face), lines });
     }
     if (!mayPost || serial === sentSerial)
       return;
@@ -80,65 +99,78 @@ createPlateModule().then((plate) => {
     postMessage({ type: "picture", buffer, width: api.width, height: api.height, serial }, [buffer]);
   }
 
-  // Every command is input: it wakes a sleeping plate, as a message wakes the loop.
-  function command(m) {
-    switch (m.cmd) {
-    case "create": {
-      const error = api.create(m.text);
-      if (error) {
-        errorOpen = true;
-        postMessage({ type: "error", text: error });
-      }
-      break;
+  // What a line did: the error box holds the frames until it is closed, as
+  // the window's modal loop does; a bad line is shown in the box as well.
+  function outcome(result) {
+    if (result === SHOWS_MESSAGE || result === BAD) {
+      errorOpen = true;
+      postMessage({ type: "error", text: text(), bad: result === BAD });
     }
-    case "delete": api.del(); break;
-    case "pause": api.pause(); break;
-    case "toggle": api.toggle(); break;
-    case "move": api.move(m.x, m.y); break;
-    case "up": api.up(buttons[m.button], m.x, m.y); break;
-    case "bar": api.bar(bars[m.bar], m.position); break;
-    default: return false;
-    }
+    // Every line is input: it wakes a sleeping plate, as a message wakes the loop.
     awake = true;
-    return true;
+  }
+  function runLine(line) {
+    outcome(api.run(...toPlate(encoder.encode(line))));
+  }
+  function playLine() {
+    const result = api.playStep();
+    if (result !== ENDED)
+      outcome(result);
+    if (result === ENDED || result === BAD) {
+      playing = false;
+      postMessage({ type: "played" });
+    }
   }
 
+  const reply = (m, value, transfer) => postMessage({ type: "reply", id: m.id, value }, transfer || []);
   onmessage = (event) => {
     const m = event.data;
-    if (command(m)) {
-      publish();
-      schedule();
-      return;
-    }
     switch (m.cmd) {
+    case "line":
+      ++lines;
+      // Behind the open box, commands that were waiting are dropped.
+      if (!errorOpen)
+        runLine(m.line);
+      break;
+    case "play":
+      api.play(...toPlate(new Uint8Array(m.bytes)));
+      playing = true;
+      break;
+    case "session": {
+      api.session();
+      const bytes = textBytes();
+      reply(m, bytes.buffer, [bytes.buffer]);
+      break;
+    }
     case "ready":
       spare = m.buffer;
       mayPost = true;
-      publish();
       break;
     case "errorClosed":
       errorOpen = false;
       awake = true;
-      schedule();
+      lastFace = ""; // the bars show the plate's positions again, past dropped moves
       break;
     case "hold":
       held = m.on;
-      schedule();
-      postMessage({ type: "reply", id: m.id, value: held });
+      reply(m, held);
       break;
     case "frames":
       for (let k = 0; k < m.k; ++k)
         runFrame();
       publish();
-      postMessage({ type: "reply", id: m.id, value: serial });
+      reply(m, serial);
       break;
     case "count":
-      postMessage({ type: "reply", id: m.id, value: frames });
+      reply(m, frames);
       break;
     case "dump":
-      postMessage({ type: "reply", id: m.id, value: api.dump() });
+      api.dump();
+      reply(m, text());
       break;
     }
+    publish();
+    schedule();
   };
   publish();
   schedule();

@@ -412,7 +412,11 @@ bool TScriptRunner::RunLine(const std::string& line, int lineNumber)
         return false;
     } catch (const std::exception& e) {
         // What the face's error box would show; the user closes it and goes on.
-        out_ << "message " << ShownErrorText(e.what()) << '\n';
+        const std::string shown = ShownErrorText(e.what());
+        if (options_.ShowMessage)
+            options_.ShowMessage(shown);
+        else
+            out_ << "message " << shown << '\n';
         return true;
     }
 }

@@ -83,6 +83,9 @@ public:
     TColor ImageBackground() const override { return plate_.Shown.Background; }
     const TBitmap* ShownPicture() override { return view_.Shown(plate_); }
 
+    // What the count box holds now, as the last text line left it.
+    const std::string& CountText() const { return countText_; }
+
 private:
     TPlate plate_;
     std::string countText_;
@@ -106,6 +109,9 @@ struct TScriptOptions {
     bool Profile = false;         // time the phases of every frame; Run prints the sum at the end
     TPictureWriter WritePicture;  // none: snapshot lines are bad lines
     TAnimationWriter WriteAnimation; // none: record lines are bad lines
+    // A face that shows the error box itself (the browser page) takes its
+    // text here; without it, the runner prints the "message" line.
+    std::function<void(const std::string& text)> ShowMessage;
 };
 
 // Acts a script out on a face, line by line.
@@ -117,7 +123,8 @@ public:
     TScriptRunner& operator=(const TScriptRunner&) = delete;
 
     // Runs one script line (without its line feed; a trailing carriage return
-    // is ignored). Returns false for a bad line, or a snapshot that cannot be
+    // is ignored). A face that lives on between lines (the browser page) runs
+    // each command as one line here, with the same runner throughout. Returns false for a bad line, or a snapshot that cannot be
     // written, after writing "line N: reason: LINE" to err; the plate is then
     // left as it was before the line, but for a recording whose file fails
     // after its frames have run.
