@@ -661,6 +661,112 @@ async function samePixels() {
   }
 }
 
+// ---- The search view ------------------------------------------------------------
+
+// How many of the canvas's pixels differ from a PNG's, once the newest
+// picture is painted.
+async function pixelsDifferingFrom(page, pngFile) {
+  await page.evaluate(() => plateTest.frames(0));
+  return page.evaluate(async (data) => {
+    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
+                                           { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+    const scratch = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
+    scratch.drawImage(bitmap, 0, 0);
+    const image = document.getElementById("ImagePaint");
+    const expected = scratch.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const actual = image.getContext("2d").getImageData(0, 0, image.width, image.height).data;
+    let differ = 0;
+    for (let i = 0; i < expected.length; i += 4)
+      differ += expected[i] !== actual[i] || expected[i + 1] !== actual[i + 1] || expected[i + 2] !== actual[i + 2];
+    return differ;
+  }, readFileSync(pngFile).toString("base64"));
+}
+
+// The toggle and F2 switch the view on the held plate and the page paints
+// plate-replay's pictures with and without it; the box at the resting
+// pointer; F3 and StepFrame run one frame each and leave the pause; the
+// help by its button and F1; the buttons by keyboard and for screen readers.
+async function searchView() {
+  const lines = ["text 60", "attach 90", "create", "up left 60 60", "up right 700 400", "idle 3"];
+  const dir = mkdtempSync(join(tmpdir(), "plate-web-"));
+  const plain = join(dir, "plain.png"), search = join(dir, "search.png");
+  const page = await openPage();
+  try {
+    execFileSync(replayPath, ["--no-window"], {
+      input: [...lines, `snapshot ${plain}`, "view search", `snapshot ${search}`, ""].join("\n") });
+    await page.evaluate(() => plateTest.hold(true));
+    for (const line of lines)
+      await page.evaluate((l) => plateTest.line(l), line);
+    equal(await page.$eval("#SearchView", (b) => b.getAttribute("aria-pressed")), "false", "the search view is off at start");
+    equal(await pixelsDifferingFrom(page, plain), 0, "with the view off the page paints the plate's own picture");
+
+    await page.click("#SearchView");
+    await waitFor(page, "the toggle switches the view on",
+                  () => page.$eval("#SearchView", (b) => b.getAttribute("aria-pressed") === "true"));
+    equal(await pixelsDifferingFrom(page, search), 0, "with the view on the page paints plate-replay's search view");
+    await accessible(page, "with the search view on");
+
+    // The pointer resting on a node shows its figures; the move reaches the plate as before.
+    const p = await plate(page);
+    const [nx, ny] = p.nodeAt[Number(p.start)];
+    await page.mouse.move(...(await imagePoint(page, nx, ny)));
+    await waitFor(page, "the resting pointer shows the node's figures", () =>
+      page.$eval("#SearchInfo", (e) => !e.hidden && /^Knoten \d+ \(Start\): G 0 \+ H \d+ = F \d+, expandiert$/.test(e.textContent)));
+    equal((await plate(page)).mouse, `${nx},${ny}`, "the pointer still moves the plate's mouse");
+    await page.mouse.move(5, 650);
+    await waitFor(page, "the box goes when the pointer leaves", () => page.$eval("#SearchInfo", (e) => e.hidden));
+
+    await page.keyboard.press("F2");
+    await waitFor(page, "F2 switches the view off",
+                  () => page.$eval("#SearchView", (b) => b.getAttribute("aria-pressed") === "false"));
+    equal(await pixelsDifferingFrom(page, plain), 0, "switched off again, the plain picture is back");
+
+    // One frame at a time on a paused plate.
+    await page.click("#ButtonPause");
+    await waitFor(page, "Pause stops the plate", async () => (await plate(page)).paused === "1");
+    const color = await background(page);
+    for (const [what, press] of [["F3", () => page.keyboard.press("F3")], ["StepFrame", () => page.click("#StepFrame")]]) {
+      const before = await page.evaluate(() => plateTest.dump());
+      await press();
+      await waitFor(page, `${what} runs a frame`, async () => (await page.evaluate(() => plateTest.dump())) !== before);
+      equal([(await plate(page)).paused, await background(page)], ["1", color], `${what} leaves the pause and the colour`);
+    }
+    const script = await page.evaluate(() => plateTest.session());
+    check(/\nview search\n(move \d+ \d+\n)*view plain\npause\nstep\nstep\ndump\n$/.test(script),
+          "the session carries the view and each frame stepped as one step", script.slice(-80));
+    const replayed = execFileSync(process.execPath, [nodeRunner], { input: script }).toString();
+    check(replayed === (await page.evaluate(() => plateTest.dump())), "the session replays to the stepped plate");
+
+    // The help, by its button and by F1; it names the keys, the marks and the fingers.
+    await page.click("#SearchHelpButton");
+    await waitFor(page, "the ? button opens the help", () => page.$eval("#SearchHelp", (d) => d.open));
+    const helpText = await text(page, "SearchHelpText");
+    check(["F2: Suchansicht ein / aus", "weißes Quadrat", "Tippen mit zwei Fingern die mittlere"]
+      .every((t) => helpText.includes(t)), "the help names the keys, the marks and the fingers", helpText);
+    await accessible(page, "with the help open");
+    await page.keyboard.press("Escape");
+    await waitFor(page, "Escape closes the help", () => page.$eval("#SearchHelp", (d) => !d.open));
+    await page.keyboard.press("F1");
+    await waitFor(page, "F1 opens the help", () => page.$eval("#SearchHelp", (d) => d.open));
+    await page.click("#SearchHelpClose");
+    await waitFor(page, "Schließen closes it", () => page.$eval("#SearchHelp", (d) => !d.open));
+
+    await page.focus("#OpenScript");
+    const order = [];
+    for (let i = 0; i < 3; ++i) {
+      await page.keyboard.press("Tab");
+      order.push(await page.evaluate(() => document.activeElement.id));
+    }
+    equal(order, ["SearchView", "StepFrame", "SearchHelpButton"], "the view's buttons follow in the tab order");
+    await page.keyboard.press(" ");
+    await waitFor(page, "the ? button works from the keyboard", () => page.$eval("#SearchHelp", (d) => d.open));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+    await page.close();
+  }
+}
+
 try {
   const page = await openPage();
   await layout(page);
@@ -675,6 +781,7 @@ try {
   await phone();
   await largeScreen();
   await samePixels();
+  await searchView();
   await responsiveness();
 } catch (error) {
   check(false, "the browser test runs to its end", error.stack);

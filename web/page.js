@@ -373,6 +373,9 @@
       play(file);
   });
 
+  // What the search view's script (searchview.js) builds on.
+  window.plateFace = { worker, send, ask, at, image, errorBox };
+
   // For the browser test: hold the free-running frames, run exactly K of them
   // and wait until the last one is on the canvas, count the frames run so far,
   // and read the plate as the script runner's dump prints it.

@@ -4,6 +4,7 @@
 // script that replays to the same plate. What the face shows goes out as
 // JSON, the picture as R, G, B, A bytes for the page's canvas.
 #include "../facsSteer/plate.h"
+#include "../facsSteer/searchview.h"
 #include "../tools/replay/script.h"
 
 #include <emscripten/emscripten.h>
@@ -19,10 +20,22 @@ namespace {
 // What plate_run and plate_play_step report.
 enum : int { LineRan = 0, LineShowsMessage = 1, LineBad = 2, ScriptEnded = 3 };
 
+// The plate alone, remembering whether its search view is on: the page shows
+// the view's state on its toggle and the pointer's box only while it is on.
+struct TPageFace : TPlateFace {
+    bool viewOn = false;
+    void SetSearchView(bool on) override
+    {
+        TPlateFace::SetSearchView(on);
+        viewOn = on;
+    }
+};
+
 // The page's plate with its runner. Lines that print (dump) write into
 // printed, which nobody reads; the error box's text lands in message.
 struct TPagePlate {
-    TPlateFace face;
+    TPageFace face;
+    bool shownViewOn = false; // the view as the picture last handed out had it
     std::ostringstream printed;
     std::ostringstream refused;
     std::string message;
@@ -189,7 +202,14 @@ EMSCRIPTEN_KEEPALIVE void plate_session()
 }
 
 // 1 when the picture was drawn on since plate_picture last took it.
-EMSCRIPTEN_KEEPALIVE int plate_picture_changed() { return Page().face.Plate().PictureChanged ? 1 : 0; }
+// Switching the search view changes the picture without a frame.
+EMSCRIPTEN_KEEPALIVE int plate_picture_changed()
+{
+    const TPagePlate& page = Page();
+    const TPlate& plate = page.face.Plate();
+    const bool viewSwitched = plate.Picture && page.face.viewOn != page.shownViewOn;
+    return plate.PictureChanged || viewSwitched ? 1 : 0;
+}
 
 // The plate as the script runner's dump prints it, for the browser test.
 EMSCRIPTEN_KEEPALIVE void plate_dump()
@@ -212,7 +232,7 @@ EMSCRIPTEN_KEEPALIVE int plate_idle()
 // What the face shows, and the count box's text, as JSON in plate_text.
 EMSCRIPTEN_KEEPALIVE void plate_face()
 {
-    const TPlateFace& face = Page().face;
+    const TPageFace& face = Page().face;
     const TPlateShown shown = face.Shown();
     returned = "{\"count\":\"" + Escaped(shown.Count) + "\",\"radius\":\"" + Escaped(shown.Radius) +
                "\",\"attach\":\"" + Escaped(shown.Attach) + "\",\"repel\":\"" + Escaped(shown.Repel) +
@@ -220,6 +240,7 @@ EMSCRIPTEN_KEEPALIVE void plate_face()
                "\",\"background\":\"" + CssColor(shown.Background) + "\",\"text\":\"" + Escaped(face.CountText()) +
                "\",\"nodes\":" + std::to_string(face.Plate().Nodes.Count()) +
                ",\"found\":" + (face.Plate().PathFound ? "true" : "false") +
+               ",\"view\":" + (face.viewOn ? "true" : "false") +
                ",\"bars\":{\"radius\":" + BarJson(face.Plate(), TBar::Radius) +
                ",\"attach\":" + BarJson(face.Plate(), TBar::Attach) +
                ",\"repel\":" + BarJson(face.Plate(), TBar::Repel) + "}}";
@@ -232,10 +253,12 @@ EMSCRIPTEN_KEEPALIVE int plate_picture_height() { return TPlate::ImageHeight; }
 // before anything was drawn. The bitmap holds 0xFFRRGGBB words.
 EMSCRIPTEN_KEEPALIVE const uint8_t* plate_picture()
 {
-    TPlate& plate = Page().face.Plate();
-    const TBitmap* picture = plate.Picture.get();
+    TPagePlate& page = Page();
+    TPlate& plate = page.face.Plate();
+    const TBitmap* picture = page.face.ShownPicture();
     if (!picture)
         return nullptr;
+    page.shownViewOn = page.face.viewOn;
     plate.PictureChanged = false;
     const size_t count = size_t(picture->Width()) * size_t(picture->Height());
     rgba.resize(count * 4);
@@ -249,5 +272,16 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* plate_picture()
     }
     return rgba.data();
 }
+
+// What the search view tells about the node under the image pixel (x, y),
+// in plate_text: empty while the view is off or no node lies there.
+EMSCRIPTEN_KEEPALIVE void plate_search_info(int x, int y)
+{
+    const TPagePlate& page = Page();
+    returned = page.face.viewOn ? SearchInfoAt(page.face.Plate(), x, y) : std::string();
+}
+
+// The short help of the keys, the mouse and the view's marks, in plate_text.
+EMSCRIPTEN_KEEPALIVE void plate_help() { returned = SearchViewHelp; }
 
 } // extern "C"

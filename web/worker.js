@@ -23,6 +23,8 @@ createPlateModule().then((plate) => {
     picture: plate.cwrap("plate_picture", "number", []),
     changed: plate.cwrap("plate_picture_changed", "number", []),
     dump: plate.cwrap("plate_dump", null, []),
+    searchInfo: plate.cwrap("plate_search_info", null, ["number", "number"]),
+    help: plate.cwrap("plate_help", null, []),
     width: plate.cwrap("plate_picture_width", "number", [])(),
     height: plate.cwrap("plate_picture_height", "number", [])(),
   };
@@ -166,6 +168,14 @@ createPlateModule().then((plate) => {
       break;
     case "dump":
       api.dump();
+      reply(m, text());
+      break;
+    case "searchInfo":
+      api.searchInfo(m.x, m.y);
+      reply(m, text());
+      break;
+    case "help":
+      api.help();
       reply(m, text());
       break;
     }

@@ -1,0 +1,122 @@
+// The search view in the page: its toggle, the one-frame button and the help
+// below the window, F1, F2 and F3, and the box with a node's G, H and F at
+// the resting pointer. Like every command, the view and the frame go to the
+// plate as script lines, so a saved session carries them; the plate says
+// whether the view is on and what it knows about a node.
+"use strict";
+(() => {
+  const { worker, send, ask, at, image, errorBox } = window.plateFace;
+  const beyond = document.getElementById("Beyond");
+  const RestDelay = 300; // ms the pointer rests before the box shows
+
+  const style = document.createElement("style");
+  style.textContent = `
+  #Beyond button[aria-pressed=true] { background: #c8dcf0; border-style: inset; }
+  #SearchInfo { position: fixed; z-index: 1; margin: 0; padding: 3px 6px; pointer-events: none;
+                font: 11px Tahoma, "Liberation Sans", "DejaVu Sans", sans-serif; white-space: pre;
+                background: #ffffe1; color: #000000; border: 1px solid #404040; }
+  #SearchHelp { font: 12px Tahoma, "Liberation Sans", "DejaVu Sans", sans-serif; padding: 0;
+                border: 1px solid #404040; background: #f0f0f0; color: #000000; max-width: 560px; }
+  #SearchHelpTitle { margin: 0; padding: 4px 8px; font-size: inherit; background: #dcdcdc;
+                     border-bottom: 1px solid #b0b0b0; }
+  #SearchHelp pre { margin: 0; padding: 10px 12px; font: inherit; white-space: pre-wrap; }
+  #SearchHelp form { text-align: right; margin: 0; padding: 0 12px 12px 12px; }
+  #SearchHelp button { min-width: 75px; }`;
+  document.head.appendChild(style);
+
+  const make = (tag, props) => Object.assign(document.createElement(tag), props);
+  const button = (id, caption, title, keys) => {
+    const b = beyond.appendChild(make("button", { id, type: "button", textContent: caption, title }));
+    b.setAttribute("aria-keyshortcuts", keys);
+    return b;
+  };
+  const toggle = button("SearchView", "Suchansicht", "Suchansicht ein / aus: was die Suche jedes Bildes getan hat (F2)", "F2");
+  toggle.setAttribute("aria-pressed", "false");
+  const step = button("StepFrame", "Ein Bild weiter", "Genau ein Bild weiter, auch in der Pause (F3)", "F3");
+  const helpButton = button("SearchHelpButton", "?", "Hilfe: Maus, Tasten und die Zeichen der Suchansicht (F1)", "F1");
+  helpButton.setAttribute("aria-label", "Hilfe");
+
+  // The help, a box of its own, as the window shows it, with a line on fingers.
+  const help = document.body.appendChild(make("dialog", { id: "SearchHelp" }));
+  help.setAttribute("aria-labelledby", "SearchHelpTitle");
+  help.append(make("h2", { id: "SearchHelpTitle", textContent: "Hilfe" }), make("pre", { id: "SearchHelpText" }));
+  const close = make("form", { method: "dialog" });
+  close.append(make("button", { id: "SearchHelpClose", value: "ok", textContent: "Schließen" }));
+  help.append(close);
+  const Touch = "\n\nAuf dem Touchscreen: Tippen ist die linke Taste, langes Drücken die rechte,\n" +
+                "Tippen mit zwei Fingern die mittlere.";
+  let helpText = null;
+  async function showHelp() {
+    if (help.open || errorBox.open)
+      return;
+    if (helpText === null)
+      helpText = (await ask({ cmd: "help" })) + Touch;
+    document.getElementById("SearchHelpText").textContent = helpText;
+    help.showModal();
+    document.getElementById("SearchHelpClose").focus();
+  }
+
+  // The plate knows whether the view is on: a played script switches it too.
+  let viewOn = false;
+  const switchView = () => send(viewOn ? "view plain" : "view search");
+  worker.addEventListener("message", (event) => {
+    const m = event.data;
+    if (m.type === "face" && m.face.view !== viewOn) {
+      viewOn = m.face.view;
+      toggle.setAttribute("aria-pressed", String(viewOn));
+      if (!viewOn)
+        hideInfo();
+    }
+    if (m.type === "picture" && resting)
+      askInfo();
+  });
+  toggle.addEventListener("click", switchView);
+  step.addEventListener("click", () => send("step"));
+  helpButton.addEventListener("click", showHelp);
+
+  // The keys act wherever the focus is, but not behind an open box.
+  const keys = { F1: showHelp, F2: switchView, F3: () => send("step") };
+  document.addEventListener("keydown", (event) => {
+    const action = keys[event.key];
+    if (!action || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey)
+      return;
+    event.preventDefault();
+    if (!errorBox.open && !help.open)
+      action();
+  });
+
+  // The box at the resting pointer. The pointer's moves still go to the plate
+  // as the page sends them; this only looks. While the pointer rests, each
+  // new picture asks again, as the nodes drift or a frame is stepped.
+  const info = document.body.appendChild(make("div", { id: "SearchInfo", hidden: true }));
+  info.setAttribute("role", "tooltip");
+  let resting = null; // { x, y, clientX, clientY } while the pointer rests on the plate
+  let restTimer = 0, asking = false;
+  function hideInfo() {
+    clearTimeout(restTimer);
+    resting = null;
+    info.hidden = true;
+  }
+  async function askInfo() {
+    if (asking || !resting)
+      return;
+    asking = true;
+    const text = await ask({ cmd: "searchInfo", x: resting.x, y: resting.y });
+    asking = false;
+    if (!resting)
+      return;
+    info.textContent = text;
+    info.style.left = `${resting.clientX + 14}px`;
+    info.style.top = `${resting.clientY + 18}px`;
+    info.hidden = text === "";
+  }
+  image.addEventListener("mousemove", (event) => {
+    hideInfo();
+    if (!viewOn)
+      return;
+    const [x, y] = at(event);
+    const where = { x, y, clientX: event.clientX, clientY: event.clientY };
+    restTimer = setTimeout(() => { resting = where; askInfo(); }, RestDelay);
+  });
+  image.addEventListener("mouseleave", hideInfo);
+})();
