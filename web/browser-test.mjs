@@ -494,11 +494,13 @@ async function playOnFreshPage(script, held, count) {
           `first difference at ${[...dump].findIndex((c, i) => c !== held[i])}`);
     equal(await fresh.$eval("#Edi_NrRed", (e) => e.value), count,
           "the script's count shows in the count box");
-    // A script file dropped onto the page plays as well: seven nodes more.
+    // A script file dropped onto the page plays as well: seven nodes more. It
+    // starts with the byte-order mark some editors write, which is no part of
+    // its first line.
     const before = Number(await text(fresh, "Label2"));
     await fresh.evaluate(() => {
       const data = new DataTransfer();
-      data.items.add(new File(["text 7\ncreate\n"], "sieben.script", { type: "text/plain" }));
+      data.items.add(new File(["\uFEFFtext 7\ncreate\n"], "sieben.script", { type: "text/plain" }));
       document.getElementById("MovePlate").dispatchEvent(
         new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
     });

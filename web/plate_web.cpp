@@ -183,8 +183,10 @@ EMSCRIPTEN_KEEPALIVE int plate_play_step()
     size_t end = page.script.find('\n', page.scriptAt);
     if (end == std::string::npos)
         end = page.script.size();
-    const std::string line = page.script.substr(page.scriptAt, end - page.scriptAt);
+    std::string line = page.script.substr(page.scriptAt, end - page.scriptAt);
     page.scriptAt = end + 1;
+    if (page.scriptLine == 0)
+        DropByteOrderMark(line);
     const int result = RunOne(page, line, ++page.scriptLine);
     if (result == LineBad)
         page.scriptAt = page.script.size();

@@ -539,6 +539,13 @@ void TScriptRunner::Record(const std::string& file, int32_t frames)
     });
 }
 
+void DropByteOrderMark(std::string& firstLine)
+{
+    static constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
+    if (firstLine.rfind(ByteOrderMark, 0) == 0)
+        firstLine.erase(0, sizeof ByteOrderMark - 1);
+}
+
 namespace {
 
 // The longest script line, without its line feed. A count text at the edit
@@ -547,8 +554,6 @@ namespace {
 constexpr size_t MaxLineBytes = size_t(1) << 20;
 
 enum class TLineRead { Line, End, TooLong };
-
-const char ByteOrderMark[] = "\xEF\xBB\xBF";
 
 // Reads the next line into line, without its line feed, and reads no further
 // than MaxLineBytes into a longer one, so no line costs more memory than that.
@@ -588,10 +593,8 @@ int TScriptRunner::Run(std::istream& script)
     int lineNumber = 0;
     for (TLineRead read; (read = ReadLine(script, line)) != TLineRead::End;) {
         ++lineNumber;
-        // Some editors start a UTF-8 file with a byte-order mark; it is no
-        // part of the first line.
-        if (lineNumber == 1 && line.rfind(ByteOrderMark, 0) == 0)
-            line.erase(0, sizeof ByteOrderMark - 1);
+        if (lineNumber == 1)
+            DropByteOrderMark(line);
         if (read == TLineRead::TooLong) {
             out_.flush();
             err_ << "line " << lineNumber << ": line longer than " << MaxLineBytes

@@ -22,6 +22,10 @@
 // Exit statuses of a script run and of the plate-replay program.
 enum : int { ReplayOk = 0, ReplayBadScript = 2 };
 
+// Some editors start a UTF-8 file with a byte-order mark; it is no part of
+// the script's first line. Every runner of whole scripts drops it from there.
+void DropByteOrderMark(std::string& firstLine);
+
 // A line that cannot run, and why.
 struct TBadLine {
     std::string Reason;
