@@ -12,27 +12,6 @@ bool THandOff::AwaitRelease() const
 
 TTwoCores::~TTwoCores() = default;
 
-void TTwoCores::Run(const std::function<void(int part)>& job)
-{
-    // One thread: both halves in turn, the second even when the first failed,
-    // so that a half never sees work left undone by its partner's error only.
-    Start(job);
-    std::exception_ptr error;
-    try {
-        job(0);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    try {
-        Join();
-    } catch (...) {
-        if (!error)
-            error = std::current_exception();
-    }
-    if (error)
-        std::rethrow_exception(error);
-}
-
 void TTwoCores::Start(const std::function<void(int part)>& job)
 {
     started_ = &job;
@@ -84,27 +63,6 @@ void TTwoCores::HelperLoop()
     }
 }
 
-void TTwoCores::Run(const std::function<void(int part)>& job)
-{
-    Start(job);
-    std::exception_ptr error;
-    try {
-        job(0);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    // Wait for the helper even when our half failed: the job and what it
-    // refers to live on our stack, and the next Run must find it idle.
-    try {
-        Join();
-    } catch (...) {
-        if (!error)
-            error = std::current_exception();
-    }
-    if (error)
-        std::rethrow_exception(error);
-}
-
 void TTwoCores::Start(const std::function<void(int part)>& job)
 {
     if (!helper_.joinable())
@@ -129,3 +87,26 @@ void TTwoCores::Join()
 }
 
 #endif
+
+// Both halves, the first on this thread. Join even when our half failed: the
+// job and what it refers to live on our stack, and the next Run must find the
+// helper idle (with one thread, the second half still runs, so that a half
+// never sees work left undone by its partner's error only).
+void TTwoCores::Run(const std::function<void(int part)>& job)
+{
+    Start(job);
+    std::exception_ptr error;
+    try {
+        job(0);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    try {
+        Join();
+    } catch (...) {
+        if (!error)
+            error = std::current_exception();
+    }
+    if (error)
+        std::rethrow_exception(error);
+}
