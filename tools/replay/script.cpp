@@ -427,25 +427,43 @@ void TScriptRunner::Act(const std::string& lineText)
     const std::vector<std::string_view> words = SplitWords(line);
     if (words.empty() || words[0][0] == '#')
         return;
+    if (!ActOnControl(line, words) && !ActOnFrames(words) && !ActOnOutput(words))
+        throw TBadLine{"unknown word"};
+}
+
+namespace {
+
+// The count of idle and step, 1 when the line leaves it out.
+int32_t ParseRepeat(const std::vector<std::string_view>& words)
+{
+    ExpectWords(words, 1, 2);
+    const int32_t count = words.size() == 2 ? ParseNumber(words[1]) : 1;
+    if (count < 0)
+        throw TBadLine{"negative count"};
+    return count;
+}
+
+} // namespace
+
+// The count box, the buttons, the mouse over the plate and the scroll bars.
+bool TScriptRunner::ActOnControl(std::string_view line, const std::vector<std::string_view>& words)
+{
     const std::string_view word = words[0];
     TScriptFace& f = face_;
-
     if (word == "text") {
         // Everything after the one blank that follows the word, verbatim.
         const size_t at = size_t(word.data() - line.data()) + word.size();
         f.TypeCount(at < line.size() ? std::string(line.substr(at + 1)) : std::string());
-    } else if (word == "create") {
+    } else if (word == "create" || word == "delete" || word == "pause" || word == "toggle") {
         ExpectWords(words, 1, 1);
-        f.ClickCreate();
-    } else if (word == "delete") {
-        ExpectWords(words, 1, 1);
-        f.ClickDelete();
-    } else if (word == "pause") {
-        ExpectWords(words, 1, 1);
-        f.ClickPause();
-    } else if (word == "toggle") {
-        ExpectWords(words, 1, 1);
-        f.ReleaseOnToggle();
+        if (word == "create")
+            f.ClickCreate();
+        else if (word == "delete")
+            f.ClickDelete();
+        else if (word == "pause")
+            f.ClickPause();
+        else
+            f.ReleaseOnToggle();
     } else if (word == "move") {
         ExpectWords(words, 3, 3);
         const int32_t x = ParseNumber(words[1]);
@@ -462,41 +480,53 @@ void TScriptRunner::Act(const std::string& lineText)
     } else if (word == "radius" || word == "attach" || word == "repel") {
         ExpectWords(words, 2, 2);
         f.MoveBar(ParseBar(word), ParseNumber(words[1]));
-    } else if (word == "idle") {
-        ExpectWords(words, 1, 2);
-        const int32_t count = words.size() == 2 ? ParseNumber(words[1]) : 1;
-        if (count < 0)
-            throw TBadLine{"negative count"};
-        for (int32_t k = 0; k < count; ++k)
-            f.IdleTurn();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Idle turns, the one-frame key and the search view's key.
+bool TScriptRunner::ActOnFrames(const std::vector<std::string_view>& words)
+{
+    const std::string_view word = words[0];
+    if (word == "idle") {
+        for (int32_t k = ParseRepeat(words); k > 0; --k)
+            face_.IdleTurn();
     } else if (word == "step") {
-        ExpectWords(words, 1, 2);
-        const int32_t count = words.size() == 2 ? ParseNumber(words[1]) : 1;
-        if (count < 0)
-            throw TBadLine{"negative count"};
-        for (int32_t k = 0; k < count; ++k)
-            f.PressStepKey();
+        for (int32_t k = ParseRepeat(words); k > 0; --k)
+            face_.PressStepKey();
     } else if (word == "view") {
         if (words.size() < 2)
             throw TBadLine{"missing view"};
         ExpectWords(words, 2, 2);
         if (words[1] != "search" && words[1] != "plain")
             throw TBadLine{"unknown view"};
-        f.SetSearchView(words[1] == "search");
-    } else if (word == "dump") {
+        face_.SetSearchView(words[1] == "search");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// What the script asks to be printed or saved.
+bool TScriptRunner::ActOnOutput(const std::vector<std::string_view>& words)
+{
+    const std::string_view word = words[0];
+    if (word == "dump") {
         ExpectWords(words, 1, 1);
-        out_ << DumpPlate(f.Plate(), f.Shown());
+        out_ << DumpPlate(face_.Plate(), face_.Shown());
         // A dump that does not arrive must not pass for one that did.
         if (!out_.flush())
             throw TBadLine{"cannot write the output"};
-    } else if (word == "snapshot") {
+    } else if (word == "snapshot" || word == "record") {
         if (words.size() < 2)
             throw TBadLine{"missing file name"};
-        ExpectWords(words, 2, 2);
-        Snapshot(std::string(words[1]));
-    } else if (word == "record") {
-        if (words.size() < 2)
-            throw TBadLine{"missing file name"};
+        if (word == "snapshot") {
+            ExpectWords(words, 2, 2);
+            Snapshot(std::string(words[1]));
+            return true;
+        }
         ExpectWords(words, 3, 3);
         const int32_t count = ParseNumber(words[2]);
         if (count < 0)
@@ -505,8 +535,9 @@ void TScriptRunner::Act(const std::string& lineText)
             throw TBadLine{"no frames to record"};
         Record(std::string(words[1]), count);
     } else {
-        throw TBadLine{"unknown word"};
+        return false;
     }
+    return true;
 }
 
 void TScriptRunner::Snapshot(const std::string& file)

@@ -18,6 +18,8 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Exit statuses of a script run and of the plate-replay program.
 enum : int { ReplayOk = 0, ReplayBadScript = 2 };
@@ -144,6 +146,11 @@ public:
 
 private:
     void Act(const std::string& line);
+    // Each acts out the line when its first word is one of theirs, and says
+    // whether it was.
+    bool ActOnControl(std::string_view line, const std::vector<std::string_view>& words);
+    bool ActOnFrames(const std::vector<std::string_view>& words);
+    bool ActOnOutput(const std::vector<std::string_view>& words);
     void Snapshot(const std::string& file);
     void Record(const std::string& file, int32_t frames);
 
