@@ -188,6 +188,29 @@ void TimeInputLatency(TMovePlate& plate, TResult& r, double frameMs)
         r.LoopFrame = loopProfile.TotalMs / double(loopProfile.Frames);
 }
 
+// The plain rebuild and search on the same plate, medians again.
+void TimePlainFrames(TMovePlate& plate, const TSettings& s, TResult& r)
+{
+    std::vector<double> plainRebuild, plainMove, plainSearch;
+    const auto literalStart = Clock::now();
+    while (r.LiteralFrames < 3 || (MsSince(literalStart) < s.LiteralBudgetMs && r.LiteralFrames < 200)) {
+        auto t = Clock::now();
+        plate.RebuildGraphLiteral();
+        plainRebuild.push_back(MsSince(t));
+        t = Clock::now();
+        plate.MoveNodes();
+        plainMove.push_back(MsSince(t));
+        t = Clock::now();
+        plate.PathFound = false;
+        FindPathLiteral(plate);
+        plainSearch.push_back(MsSince(t));
+        ++r.LiteralFrames;
+    }
+    r.LiteralRebuild = Median(plainRebuild);
+    r.LiteralMove = Median(plainMove);
+    r.LiteralSearch = Median(plainSearch);
+}
+
 TResult RunCase(const TCase& c, const TSettings& s)
 {
     EnsureApplication();
@@ -231,25 +254,8 @@ TResult RunCase(const TCase& c, const TSettings& s)
     if (s.Loop)
         TimeInputLatency(plate, r, r.Frame);
 
-    // The plain rebuild and search on the same plate, medians again.
-    std::vector<double> plainRebuild, plainMove, plainSearch;
-    const auto literalStart = Clock::now();
-    while (s.Plain && (r.LiteralFrames < 3 || (MsSince(literalStart) < s.LiteralBudgetMs && r.LiteralFrames < 200))) {
-        auto t = Clock::now();
-        plate.RebuildGraphLiteral();
-        plainRebuild.push_back(MsSince(t));
-        t = Clock::now();
-        plate.MoveNodes();
-        plainMove.push_back(MsSince(t));
-        t = Clock::now();
-        plate.PathFound = false;
-        FindPathLiteral(plate);
-        plainSearch.push_back(MsSince(t));
-        ++r.LiteralFrames;
-    }
-    r.LiteralRebuild = Median(plainRebuild);
-    r.LiteralMove = Median(plainMove);
-    r.LiteralSearch = Median(plainSearch);
+    if (s.Plain)
+        TimePlainFrames(plate, s, r);
     return r;
 }
 
