@@ -634,24 +634,7 @@ async function samePixels() {
     await page.mouse.click(...(await imagePoint(page, 700, 400)), { button: "right" });
     await page.evaluate((k) => plateTest.frames(k), frames);
 
-    const result = await page.evaluate(async (data) => {
-      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-      const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
-                                             { colorSpaceConversion: "none", premultiplyAlpha: "none" });
-      const scratch = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
-      scratch.drawImage(bitmap, 0, 0);
-      const image = document.getElementById("ImagePaint");
-      const expected = scratch.getImageData(0, 0, bitmap.width, bitmap.height).data;
-      const actual = image.getContext("2d").getImageData(0, 0, image.width, image.height).data;
-      let differ = 0, first = null;
-      for (let i = 0; i < expected.length; i += 4)
-        if (expected[i] !== actual[i] || expected[i + 1] !== actual[i + 1] || expected[i + 2] !== actual[i + 2]) {
-          if (!first)
-            first = [(i / 4) % image.width, Math.floor(i / 4 / image.width)];
-          ++differ;
-        }
-      return { size: [bitmap.width, bitmap.height], differ, first };
-    }, pngBase64);
+    const result = await compareWithPng(page, pngBase64);
     equal(result.size, [770, 451], "plate-replay's picture has the image's size");
     check(result.differ === 0, `the page's first ${frames} frames give plate-replay's pixels`,
           `${result.differ} pixels differ, the first at ${result.first}`);
@@ -665,10 +648,9 @@ async function samePixels() {
 
 // ---- The search view ------------------------------------------------------------
 
-// How many of the canvas's pixels differ from a PNG's, once the newest
-// picture is painted.
-async function pixelsDifferingFrom(page, pngFile) {
-  await page.evaluate(() => plateTest.frames(0));
+// The canvas against a PNG (base64): the PNG's size, how many pixels differ
+// in colour, and the first that does.
+function compareWithPng(page, pngBase64) {
   return page.evaluate(async (data) => {
     const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
     const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
@@ -678,11 +660,22 @@ async function pixelsDifferingFrom(page, pngFile) {
     const image = document.getElementById("ImagePaint");
     const expected = scratch.getImageData(0, 0, bitmap.width, bitmap.height).data;
     const actual = image.getContext("2d").getImageData(0, 0, image.width, image.height).data;
-    let differ = 0;
+    let differ = 0, first = null;
     for (let i = 0; i < expected.length; i += 4)
-      differ += expected[i] !== actual[i] || expected[i + 1] !== actual[i + 1] || expected[i + 2] !== actual[i + 2];
-    return differ;
-  }, readFileSync(pngFile).toString("base64"));
+      if (expected[i] !== actual[i] || expected[i + 1] !== actual[i + 1] || expected[i + 2] !== actual[i + 2]) {
+        if (!first)
+          first = [(i / 4) % image.width, Math.floor(i / 4 / image.width)];
+        ++differ;
+      }
+    return { size: [bitmap.width, bitmap.height], differ, first };
+  }, pngBase64);
+}
+
+// How many of the canvas's pixels differ from a PNG file's, once the newest
+// picture is painted.
+async function pixelsDifferingFrom(page, pngFile) {
+  await page.evaluate(() => plateTest.frames(0));
+  return (await compareWithPng(page, readFileSync(pngFile).toString("base64"))).differ;
 }
 
 // The toggle and F2 switch the view on the held plate and the page paints
