@@ -98,6 +98,10 @@ bool TApplicationEvents::Idle()
     if (OnIdle) {
         try {
             OnIdle(QCoreApplication::instance(), done);
+        } catch (const std::bad_alloc& e) {
+            if (Application.PassAllocationFailures)
+                throw;
+            Application.HandleException(e.what());
         } catch (const std::exception& e) {
             // Done may already be false: then the next turn comes after the box.
             Application.HandleException(e.what());

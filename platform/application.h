@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ public:
     // the headless driver and the tests put their own sink here.
     std::function<void(const std::string& text)> OnError;
 
+    // While set, memory running out in a handler leaves it as std::bad_alloc
+    // instead of reaching the box: a recording fails whole on it rather than
+    // going on with a frame missing.
+    bool PassAllocationFailures = false;
+
     // Runs one handler as the loop would: an exception ends it, its message is
     // reported, and the loop carries on. Afterwards the idle components get
     // their next turn, as after any message.
@@ -28,6 +34,10 @@ public:
     {
         try {
             handler();
+        } catch (const std::bad_alloc& e) {
+            if (PassAllocationFailures)
+                throw;
+            HandleException(e.what());
         } catch (const std::exception& e) {
             HandleException(e.what());
         }

@@ -97,6 +97,9 @@ constexpr size_t LineLimit = size_t(1) << 20;
 const char PlateLines[] = "text 260\ncreate\nidle 2\n";
 const QByteArray OldBytes = "the file that was there, which must stay as it was\n";
 constexpr size_t MemoryFailsFrom = size_t(64) << 10;
+// Above what the writer asks for before its first frame, below the byte per
+// pixel that the first frame of this plate asks for to mark its edges.
+constexpr size_t FrameFailsFrom = size_t(300) << 10;
 
 struct TWriteRun {
     int Status = -1;
@@ -147,15 +150,15 @@ TWriteRun RunStoppedBy(int signal, const QString& dir, const QString& line)
 }
 
 // Runs the plate's lines, then `line` while every large allocation fails.
-TWriteRun RunOutOfMemory(const QString& line)
+TWriteRun RunOutOfMemory(const QString& line, const char* plateLines = PlateLines, size_t failsFrom = MemoryFailsFrom)
 {
     std::ostringstream out, err;
     TReplaySession session(out, err);
     int number = 0;
-    std::istringstream plate(PlateLines);
+    std::istringstream plate(plateLines);
     for (std::string text; std::getline(plate, text);)
         session.RunLine(text, ++number);
-    failFrom = MemoryFailsFrom;
+    failFrom = failsFrom;
     const bool ran = session.RunLine(line.toStdString(), ++number);
     failFrom = 0;
     TWriteRun run;
@@ -257,7 +260,7 @@ void TestScriptIo::snapshotReplacesAPictureWhole()
 void TestScriptIo::failedWriteLeavesTheOldFile_data()
 {
     QTest::addColumn<QString>("line");   // FILE stands for the file
-    QTest::addColumn<QString>("how");    // "sh:" a shell that runs $REPLAY, "signal:" a number, or "memory"
+    QTest::addColumn<QString>("how");    // "sh:" a shell that runs $REPLAY, "signal:" a number, "memory", or "memory in the first frame"
     QTest::addColumn<bool>("throughLink"); // FILE is a link to the old file
     QTest::addColumn<QString>("reason");
 
@@ -279,6 +282,11 @@ void TestScriptIo::failedWriteLeavesTheOldFile_data()
             << line << limited + " --no-window" << true << "File too large";
         QTest::newRow(word + ": memory that runs out") << line << "memory" << false << "Cannot allocate memory";
     }
+    // The window shows an error of a frame in its box; memory running out in
+    // a recorded frame (here the first, which makes the plate's edge marks)
+    // fails the recording all the same.
+    QTest::newRow("record: memory that runs out in a frame through the window")
+        << "record FILE.gif 20" << "memory in the first frame" << false << "Cannot allocate memory";
     // Only a recording lasts long enough to be stopped from outside.
     const QString longRecording = QStringLiteral("record FILE.gif 1000000");
     QTest::newRow("record: stopped by SIGTERM") << longRecording << QString("signal:%1").arg(SIGTERM) << false << "Terminated";
@@ -308,6 +316,8 @@ void TestScriptIo::failedWriteLeavesTheOldFile()
         run = RunInShell(how.mid(3), file, dir.path(), line);
     else if (how.startsWith("signal:"))
         run = RunStoppedBy(how.mid(7).toInt(), dir.path(), line);
+    else if (how == "memory in the first frame")
+        run = RunOutOfMemory(line, "text 260\ncreate\n", FrameFailsFrom);
     else
         run = RunOutOfMemory(line);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

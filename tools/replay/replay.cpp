@@ -136,6 +136,15 @@ void TWindowFace::IdleTurn()
     window_->ApplicationEvents1->Idle();
 }
 
+void TWindowFace::RecordTurn()
+{
+    struct TPassing {
+        TPassing() { Application.PassAllocationFailures = true; }
+        ~TPassing() { Application.PassAllocationFailures = false; }
+    } passing;
+    IdleTurn();
+}
+
 void TWindowFace::PressStepKey()
 {
     TMovePlate& w = *window_;

@@ -49,6 +49,7 @@ public:
     void ReleaseOnPlate(TMouseButton button, int32_t x, int32_t y) override;
     void MoveBar(TBar bar, int32_t position) override;
     void IdleTurn() override;
+    void RecordTurn() override; // memory running out ends the recording, not in the box
     void PressStepKey() override;           // F3
     void SetSearchView(bool on) override;   // F2, when the view is not yet so
 

@@ -561,7 +561,7 @@ void TScriptRunner::Record(const std::string& file, int32_t frames)
         throw TBadLine{"this runner cannot write animations"};
     std::vector<uint32_t> plain;
     options_.WriteAnimation(file, TPlate::ImageWidth, TPlate::ImageHeight, frames, [&]() -> const uint32_t* {
-        face_.IdleTurn();
+        face_.RecordTurn();
         if (const TBitmap* picture = face_.ShownPicture())
             return picture->Bits();
         // Nothing drawn yet (a paused plate): the image shows the background.

@@ -50,6 +50,9 @@ public:
     virtual void ReleaseOnPlate(TMouseButton button, int32_t x, int32_t y) = 0;
     virtual void MoveBar(TBar bar, int32_t position) = 0; // as the user drags it; the bar clamps
     virtual void IdleTurn() = 0;
+    // An idle turn of a recording: memory running out in it fails the
+    // recording, also where the face would show other errors in its box.
+    virtual void RecordTurn() { IdleTurn(); }
     virtual void PressStepKey() = 0;             // the one-frame key
     virtual void SetSearchView(bool on) = 0;     // the search view's key, pressed when it is not yet so
 
