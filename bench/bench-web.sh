@@ -11,18 +11,19 @@
 # NAME=COMMAND adds a runner (a command that takes --profile and a script on
 # standard input), e.g. an older build to compare with.
 #
-#   bench/bench-web.sh --paint [chromium|firefox] [NAME=PAGE.html ...]
+#   bench/bench-web.sh --paint [chromium|firefox] [--rounds R] [--nodes N,...] [NAME=PAGE.html ...]
 #
 # measures instead how many of the worker's frames the page paints, at 500,
 # 1000 and 2000 nodes at attach 115 (web/paint-bench.mjs), first as the
 # machine is, then with both cores kept busy by two plates of 2000 nodes
-# running beside the browser; NAME=PAGE.html adds a page to compare with.
+# running beside the browser; NAME=PAGE.html adds a page to compare with,
+# --rounds and --nodes go to web/paint-bench.mjs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "${1:-}" = "--paint" ]; then
     browser="${2:-chromium}"
-    pages=("this=build-web/astar-graph.html" "${@:3}")
+    pages=("this=build-web/astar-graph.html" "${@:3}") # with the benchmark's options
     echo "bench-web --paint: $browser, $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores"
     echo
     echo "As the machine is (load average $(cut -d' ' -f1-3 /proc/loadavg)):"

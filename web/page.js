@@ -49,9 +49,16 @@
   }
 
   let refreshes = 0, paints = 0, paintMs = 0; // for the paint benchmark
-  function paint() {
+  // The display's refresh interval, smoothed, and the last refresh: the worker
+  // paces its pictures by them.
+  let refreshMs = 1000 / 60, lastRefresh = 0;
+  const pace = () => ({ refreshMs, refreshAt: performance.timeOrigin + lastRefresh });
+  function paint(now) {
     requestAnimationFrame(paint);
     ++refreshes;
+    if (lastRefresh && now - lastRefresh < 100)
+      refreshMs += (now - lastRefresh - refreshMs) / 8;
+    lastRefresh = now;
     if (!waiting)
       return;
     ++paints;
@@ -62,7 +69,7 @@
     paintMs += performance.now() - begun;
     paintedSerial = serial;
     // The buffer goes back for the next frame, and with it the leave to send one.
-    post({ cmd: "ready", buffer }, [buffer]);
+    post({ cmd: "ready", buffer, painted: true, ...pace() }, [buffer]);
     for (let i = paintedWaiters.length - 1; i >= 0; --i)
       if (paintedWaiters[i][0] <= paintedSerial)
         paintedWaiters.splice(i, 1)[0][1]();
@@ -84,6 +91,9 @@
       showFace(m.face, m.lines);
       break;
     case "picture":
+      // A newer frame passes over the one still waiting: its buffer goes back unpainted.
+      if (waiting)
+        post({ cmd: "ready", buffer: waiting.buffer, painted: false, ...pace() }, [waiting.buffer]);
       waiting = m;
       break;
     case "error":

@@ -2,9 +2,9 @@
 // runs them, with the page's commands handled between two frames and never
 // inside one. Each frame is one task of this worker, so a command that
 // arrives during a long frame waits for its end. Every command is a line of
-// the replay script, run by the same runner as plate-replay's. The page asks
-// for a picture by handing a buffer back; the worker copies the newest one
-// into it.
+// the replay script, run by the same runner as plate-replay's. The worker
+// copies the newest picture into a buffer the page has handed back and sends
+// it; the page paints it at its next display refresh.
 "use strict";
 // Messages that come while the module still compiles wait for it.
 const early = [];
@@ -50,8 +50,26 @@ createPlateModule().then((plate) => {
   let frames = 0;         // frames run so far
   let serial = 0;         // counts changes of the picture
   let sentSerial = 0;
-  let spare = null;       // the buffer the page handed back
-  let mayPost = true;     // the page has painted what it was sent
+  // Pictures go to the page in two buffers that the page hands back, painted
+  // or passed over for a newer one. The second goes out only once a display
+  // refresh has come since the first reached the page, so that the first is
+  // painted by then: a frame that ends while the painted buffer is still on its
+  // way back is not lost, and a fast plate does not copy out frames that would
+  // only pass over one the page has not shown yet. The page tells the
+  // refreshes' pace and phase with each buffer it hands back.
+  const Buffers = 2;
+  const spares = [];      // buffers the page handed back
+  let atPage = 0;         // buffers the page holds
+  let sentAt = 0;         // when the last picture went out, ms since the epoch
+  let refreshMs = 1000 / 60; // the page's display refresh
+  let refreshAt = 0;      // when one of them came, ms since the epoch
+  let painted = true;     // the last buffer back had been painted
+  const clock = () => performance.timeOrigin + performance.now();
+  function paintedSince(sent) {
+    const Slack = 1; // ms for a message to cross and a picture to be put on the canvas
+    const refresh = refreshAt + Math.ceil((sent + Slack - refreshAt) / refreshMs) * refreshMs;
+    return clock() > refresh + Slack;
+  }
   let lastFace = "";
   let lines = 0;          // the page's lines taken, run or dropped
 
@@ -87,16 +105,19 @@ createPlateModule().then((plate) => {
       lastFace = face;
       postMessage({ type: "face", face: JSON.parse(face), lines });
     }
-    if (!mayPost || serial === sentSerial)
+    if (atPage === Buffers || serial === sentSerial)
+      return;
+    if (atPage > 0 && !(painted && paintedSince(sentAt)))
       return;
     const pixels = api.picture();
     if (!pixels)
       return;
     const size = api.width * api.height * 4;
+    const spare = spares.pop();
     const buffer = spare && spare.byteLength === size ? spare : new ArrayBuffer(size);
-    spare = null;
     new Uint8Array(buffer).set(plate.HEAPU8.subarray(pixels, pixels + size));
-    mayPost = false;
+    ++atPage;
+    sentAt = clock();
     sentSerial = serial;
     postMessage({ type: "picture", buffer, width: api.width, height: api.height, serial }, [buffer]);
   }
@@ -145,8 +166,11 @@ createPlateModule().then((plate) => {
       break;
     }
     case "ready":
-      spare = m.buffer;
-      mayPost = true;
+      spares.push(m.buffer);
+      --atPage;
+      painted = m.painted;
+      refreshMs = m.refreshMs;
+      refreshAt = m.refreshAt;
       break;
     case "errorClosed":
       errorOpen = false;
