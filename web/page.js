@@ -48,14 +48,17 @@
     }
   }
 
-  let refreshes = 0, paints = 0, paintMs = 0; // for the paint benchmark
+  let refreshes = 0, paints = 0, paintMs = 0, passedOver = 0; // for the paint benchmark
   // The display's refresh interval, smoothed, and the last refresh: the worker
   // paces its pictures by them.
   let refreshMs = 1000 / 60, lastRefresh = 0;
   const pace = () => ({ refreshMs, refreshAt: performance.timeOrigin + lastRefresh });
+  let timeline = null; // for the paint benchmark: [when, painted] of each refresh
   function paint(now) {
     requestAnimationFrame(paint);
     ++refreshes;
+    if (timeline)
+      timeline.push([performance.timeOrigin + performance.now(), waiting ? 1 : 0]);
     if (lastRefresh && now - lastRefresh < 100)
       refreshMs += (now - lastRefresh - refreshMs) / 8;
     lastRefresh = now;
@@ -92,8 +95,10 @@
       break;
     case "picture":
       // A newer frame passes over the one still waiting: its buffer goes back unpainted.
-      if (waiting)
+      if (waiting) {
+        ++passedOver;
         post({ cmd: "ready", buffer: waiting.buffer, painted: false, ...pace() }, [waiting.buffer]);
+      }
       waiting = m;
       break;
     case "error":
@@ -393,7 +398,15 @@
     hold: (on) => ask({ cmd: "hold", on }),
     frameCount: () => ask({ cmd: "count" }),
     // Display refreshes and paints so far, with the worker's frames.
-    paintCount: () => ask({ cmd: "count" }).then((frames) => ({ refreshes, paints, paintMs, frames })),
+    paintCount: () => ask({ cmd: "count" }).then((frames) => ({ refreshes, paints, paintMs, passedOver, frames })),
+    // Starts (true) or ends (false) recording when the worker had new
+    // pictures and when the page refreshed and painted; ending gives both.
+    paintTimeline: async (on) => {
+      const pictures = await ask({ cmd: "timeline", on });
+      const refreshTimes = timeline;
+      timeline = on ? [] : null;
+      return { pictures, refreshes: refreshTimes };
+    },
     dump: () => ask({ cmd: "dump" }),
     frames: async (k) => {
       const serial = await ask({ cmd: "frames", k });

@@ -96,9 +96,13 @@ createPlateModule().then((plate) => {
     ++frames;
   }
 
+  let timeline = null;    // for the paint benchmark: when each new picture was ready
   function publish() {
-    if (api.changed())
+    if (api.changed()) {
       ++serial;
+      if (timeline)
+        timeline.push(clock());
+    }
     api.face();
     const face = text();
     if (face !== lastFace) {
@@ -189,6 +193,10 @@ createPlateModule().then((plate) => {
       break;
     case "count":
       reply(m, frames);
+      break;
+    case "timeline":
+      reply(m, timeline);
+      timeline = m.on ? [] : null;
       break;
     case "dump":
       api.dump();
