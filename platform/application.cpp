@@ -104,7 +104,7 @@ bool TApplicationEvents::Idle()
             Application.HandleException(e.what());
         } catch (const std::exception& e) {
             // Done may already be false: then the next turn comes after the box.
-            Application.HandleException(e.what());
+            Application.HandleException(MessageOf(e));
         }
     }
     return done;

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include "rtl.h"
+
 #include <functional>
 #include <new>
 #include <string>
@@ -39,7 +41,7 @@ public:
                 throw;
             HandleException(e.what());
         } catch (const std::exception& e) {
-            HandleException(e.what());
+            HandleException(MessageOf(e));
         }
         WakeIdle();
     }

@@ -114,6 +114,13 @@ void SkipRandomDraws(uint64_t count)
     RandomState = state;
 }
 
+std::string MessageOf(const std::exception& error)
+{
+    if (const auto* convert = dynamic_cast<const EConvertError*>(&error))
+        return convert->Message();
+    return error.what();
+}
+
 std::string ShownErrorText(const std::string& message)
 {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))

@@ -25,11 +25,20 @@ int32_t RoundHalfEven(double x);
 // RoundHalfEven of the Euclidean distance; the squared sum is formed exactly.
 int32_t Distance(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
 
-// Raised when a text is not an integer; what() is the German message shown to the user.
+// Raised when a text is not an integer. Message() is the German message shown
+// to the user, whole: the text quoted in it may hold a NUL, where what() stops.
 class EConvertError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EConvertError(const std::string& message) : std::runtime_error(message), message_(message) {}
+    const std::string& Message() const { return message_; }
+
+private:
+    std::string message_;
 };
+
+// An error's message as the user is shown it: an EConvertError's whole, any
+// other error's what().
+std::string MessageOf(const std::exception& error);
 
 // Leading blanks, an optional sign, then decimal digits, or hexadecimal digits
 // after "$", "x", "X", "0x" or "0X". Anything else, including trailing blanks,

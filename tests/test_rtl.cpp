@@ -200,6 +200,8 @@ void TestRtl::strToInt_data()
     QTest::newRow("hex one above the largest value is refused") << "$80000000" << false << 0;
     QTest::newRow("hex one below the smallest value is refused") << "-$80000001" << false << 0;
     QTest::newRow("hex beyond 32 bits is refused") << "$100000000" << false << 0;
+    QTest::newRow("a NUL inside is refused, and the message quotes the whole text")
+        << QString::fromUtf8("1\0" "2", 3) << false << 0;
 }
 
 void TestRtl::strToInt()
@@ -217,7 +219,8 @@ void TestRtl::strToInt()
         StrToInt(utf8);
         QFAIL("no error raised");
     } catch (const EConvertError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text));
+        // The user is shown MessageOf(e): what() would stop at a NUL of the text.
+        QCOMPARE(QString::fromStdString(MessageOf(e)), QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text));
     }
 }
 

@@ -72,10 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const EConvertError& e) {
         if (expected)
             Fail(text, "refused, should be " + std::to_string(*expected));
-        std::string message = "'" + text + "' ist kein gültiger Integerwert";
-        message.resize(std::min(message.size(), message.find('\0'))); // what() ends at a NUL of the text
-        if (e.what() != message)
-            Fail(text, std::string("refused with \"") + e.what() + "\"");
+        const std::string message = "'" + text + "' ist kein gültiger Integerwert";
+        if (e.Message() != message || MessageOf(e) != message)
+            Fail(text, "refused with \"" + MessageOf(e) + "\"");
     }
     return 0;
 }

@@ -412,7 +412,7 @@ bool TScriptRunner::RunLine(const std::string& line, int lineNumber)
         return false;
     } catch (const std::exception& e) {
         // What the face's error box would show; the user closes it and goes on.
-        const std::string shown = ShownErrorText(e.what());
+        const std::string shown = ShownErrorText(MessageOf(e));
         if (options_.ShowMessage)
             options_.ShowMessage(shown);
         else
