@@ -5,7 +5,7 @@ start and goal with the left and right buttons, pauses and resumes, types
 "abc" and clicks Create Nodes, closes the error box, then closes the window
 and expects exit status 0 and no sanitizer report.
 
-usage: session.py PROGRAM DISPLAY
+usage: session.py PROGRAM
 """
 import os
 import sys
@@ -26,9 +26,9 @@ BARE_WINDOW = (2, 500)  # no control covers it: shows the window colour
 
 
 def main():
-    program_path, display = sys.argv[1], sys.argv[2]
+    program_path = sys.argv[1]
     box_title = os.path.splitext(os.path.basename(program_path))[0]
-    with XServer(display) as x:
+    with XServer() as x:
         program = Program(x, program_path, os.path.abspath("x11_session.stderr"))
         try:
             window = x.find_window(TITLE)

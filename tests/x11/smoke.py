@@ -4,7 +4,7 @@ window manager would and expects exit status 0. It starts without
 XDG_RUNTIME_DIR, as for root with no desktop session: Qt must not warn
 about it.
 
-usage: smoke.py PROGRAM DISPLAY
+usage: smoke.py PROGRAM
 """
 import os
 import sys
@@ -16,8 +16,8 @@ TITLE = "A* in Graph"
 
 
 def main():
-    program_path, display = sys.argv[1], sys.argv[2]
-    with XServer(display) as x:
+    program_path = sys.argv[1]
+    with XServer() as x:
         x.env.pop("XDG_RUNTIME_DIR", None)
         program = Program(x, program_path, os.path.abspath("x11_smoke.stderr"))
         try:

@@ -4,7 +4,7 @@ when the window is destroyed from outside (as xdotool windowclose or xkill
 do) it ends as after a close, with exit status 0 and nothing on standard
 error; when the X server goes away it ends too, with a failure status.
 
-usage: window_gone.py PROGRAM DISPLAY
+usage: window_gone.py PROGRAM
 """
 import os
 import subprocess
@@ -32,8 +32,8 @@ CASES = [
 ]
 
 
-def run_case(program_path, display, number, name, make_gone, as_closed):
-    with XServer(display) as x:
+def run_case(program_path, number, name, make_gone, as_closed):
+    with XServer() as x:
         program = Program(x, program_path, os.path.abspath("x11_window_gone_%d.stderr" % number))
         try:
             window = x.find_window(TITLE)
@@ -56,9 +56,9 @@ def run_case(program_path, display, number, name, make_gone, as_closed):
 
 
 def main():
-    program_path, display = sys.argv[1], sys.argv[2]
+    program_path = sys.argv[1]
     for number, (name, make_gone, as_closed) in enumerate(CASES):
-        run_case(program_path, display, number, name, make_gone, as_closed)
+        run_case(program_path, number, name, make_gone, as_closed)
 
 
 if __name__ == "__main__":

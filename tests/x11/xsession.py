@@ -6,6 +6,7 @@ instead of hanging.
 import ctypes
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -77,19 +78,36 @@ def wait_for(what, probe, timeout):
 
 
 class XServer:
-    """Xvfb on the given display, killed on exit."""
+    """Xvfb on a display number of its own choosing, killed on exit. Xvfb
+    picks a free number itself (-displayfd), so two trees running these
+    tests at once, or another X server on the machine, never meet."""
 
-    def __init__(self, display):
+    def __init__(self):
         skip_unless_installed("Xvfb", "xdotool")
-        self.display = display
-        self.proc = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.dpy = None
+        read_end, write_end = os.pipe()
+        try:
+            self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                                          "-nolisten", "tcp"], pass_fds=(write_end,),
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        finally:
+            os.close(write_end)
+        # Xvfb writes the number once it listens; end of file means it exited.
+        with os.fdopen(read_end) as numbers:
+            ready, _, _ = select.select([numbers], [], [], 15)
+            number = numbers.readline().strip() if ready else ""
+        if not number.isdigit():
+            if self.proc.poll() is None:
+                self.proc.kill()
+            self.proc.wait(5)
+            fail("Xvfb chose no display (exit status %s)" % self.proc.returncode)
+        self.display = display = ":" + number
         self.env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
         self.env.pop("WAYLAND_DISPLAY", None)
 
         def connect():
             if self.proc.poll() is not None:
-                fail("Xvfb %s exited with %s (display in use?)" % (display, self.proc.returncode))
+                fail("Xvfb %s exited with %s" % (display, self.proc.returncode))
             return _xlib.XOpenDisplay(display.encode())
         self.dpy = wait_for("Xvfb on " + display, connect, 15)
 
