@@ -136,6 +136,28 @@ std::string FollowLinks(const std::string& name)
     return std::string();
 }
 
+// Calls call(done) until size bytes have moved, each call moving what it
+// returns. A call cut short by a signal is made again. False, with errno set,
+// when a call fails or moves nothing (EIO: the file ended before size bytes).
+template <class Call>
+bool MoveAll(size_t size, Call call)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = call(done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- The file ---------------------------------------------------------------------
@@ -249,47 +271,20 @@ void TWholeFile::Flush()
 
 void TWholeFile::PutAt(uint64_t offset, const char* data, size_t size) const
 {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd_, data, size, off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            FailErrno();
-        data += n;
-        size -= size_t(n);
-        offset += uint64_t(n);
-    }
+    if (!MoveAll(size, [&](size_t done) { return ::pwrite(fd_, data + done, size - done, off_t(offset + done)); }))
+        FailErrno();
 }
 
 void TWholeFile::WriteOut(int fd, const char* data, size_t size) const
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            FailErrno();
-        data += n;
-        size -= size_t(n);
-    }
+    if (!MoveAll(size, [&](size_t done) { return ::write(fd, data + done, size - done); }))
+        FailErrno();
 }
 
 void TWholeFile::ReadIn(uint64_t offset, char* data, size_t size) const
 {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd_, data, size, off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            FailErrno();
-        if (n == 0) {
-            errno = EIO; // shorter than what was written
-            FailErrno();
-        }
-        data += n;
-        size -= size_t(n);
-        offset += uint64_t(n);
-    }
+    if (!MoveAll(size, [&](size_t done) { return ::pread(fd_, data + done, size - done, off_t(offset + done)); }))
+        FailErrno();
 }
 
 void TWholeFile::Overwrite(uint64_t offset, const void* data, size_t size)
