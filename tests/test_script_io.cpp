@@ -106,6 +106,18 @@ struct TWriteRun {
     QByteArray Out, Err;
 };
 
+// What a started plate-replay printed and how it ended, once it ends within
+// timeoutMs; Status stays -1 if it does not end, or ends by a signal.
+TWriteRun Finished(QProcess& process, int timeoutMs)
+{
+    TWriteRun run;
+    if (process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit)
+        run.Status = process.exitCode();
+    run.Out = process.readAllStandardOutput();
+    run.Err = process.readAllStandardError();
+    return run;
+}
+
 // Runs plate-replay under /bin/sh, with FILE, DIR and REPLAY set, on the
 // plate's lines and `line`.
 TWriteRun RunInShell(const QString& shell, const QString& file, const QString& dir, const QString& line)
@@ -119,12 +131,7 @@ TWriteRun RunInShell(const QString& shell, const QString& file, const QString& d
     process.start("/bin/sh", {"-c", shell});
     process.write(QByteArray(PlateLines) + line.toUtf8() + "\ndump\n");
     process.closeWriteChannel();
-    TWriteRun run;
-    if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit)
-        run.Status = process.exitCode();
-    run.Out = process.readAllStandardOutput();
-    run.Err = process.readAllStandardError();
-    return run;
+    return Finished(process, 120000);
 }
 
 // Runs plate-replay on the plate's lines and `line`, and sends it `signal`
@@ -141,12 +148,7 @@ TWriteRun RunStoppedBy(int signal, const QString& dir, const QString& line)
     for (int k = 0; k < 600 && !hidden() && !process.waitForFinished(50); ++k)
         ; // waiting hands the script over, too
     ::kill(pid_t(process.processId()), signal);
-    TWriteRun run;
-    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
-        run.Status = process.exitCode();
-    run.Out = process.readAllStandardOutput();
-    run.Err = process.readAllStandardError();
-    return run;
+    return Finished(process, 60000);
 }
 
 // Runs the plate's lines, then `line` while every large allocation fails.
