@@ -1,6 +1,7 @@
 #include "moveplate.h"
 
 #include "../agenten/agent.h"
+#include "keytable.h"
 #include "../platform/rtl.h"
 
 #include <QKeyEvent>
@@ -315,10 +316,29 @@ void TMovePlate::ShowPlate()
     }
 }
 
+namespace {
+// The key table's name of a Qt key: "F1" ... "F35", "Escape", a lower-case
+// letter; empty for every other key.
+std::string KeyName(int key)
+{
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return "F" + std::to_string(key - Qt::Key_F1 + 1);
+    if (key == Qt::Key_Escape)
+        return "Escape";
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return std::string(1, char('a' + (key - Qt::Key_A)));
+    return {};
+}
+} // namespace
+
 void TMovePlate::keyPressEvent(QKeyEvent* event)
 {
+    // A key reaches the window when the focused control has no use for it:
+    // the count box keeps its letters, the bars their arrows.
     const int key = event->key();
-    if (key != Qt::Key_F1 && key != Qt::Key_F2 && key != Qt::Key_F3) {
+    const TKeyScope scope = ImagePaint->hasFocus() ? TKeyScope::Plate : TKeyScope::Window;
+    if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) ||
+        !FindKey(KeyName(key), scope)) {
         QWidget::keyPressEvent(event);
         return;
     }
@@ -328,18 +348,22 @@ void TMovePlate::keyPressEvent(QKeyEvent* event)
 
 void TMovePlate::FormKeyDown(QObject*, int Key)
 {
-    switch (Key) {
-    case Qt::Key_F1:
+    const TKeyBinding* binding =
+        FindKey(KeyName(Key), ImagePaint->hasFocus() ? TKeyScope::Plate : TKeyScope::Window);
+    if (!binding)
+        return;
+    switch (binding->Action) {
+    case TKeyAction::Help:
         ShowHelp();
         break;
-    case Qt::Key_F2:
+    case TKeyAction::SearchView:
         searchView_.SetOn(!searchView_.On());
         viewChanged_ = true;
         if (!searchView_.On())
             ShowSearchTip(-1, -1);
         ShowPlate();
         break;
-    case Qt::Key_F3:
+    case TKeyAction::StepFrame:
         StepFrame();
         ShowPlate();
         break;
@@ -352,7 +376,7 @@ void TMovePlate::ShowHelp()
 {
     if (!HelpBox) {
         HelpBox = new QMessageBox(QMessageBox::Information, QStringLiteral("Hilfe"),
-                                  QString::fromUtf8(SearchViewHelp), QMessageBox::Close, this);
+                                  QString::fromStdString(SearchViewHelp()), QMessageBox::Close, this);
         HelpBox->setObjectName(QStringLiteral("HelpBox"));
         HelpBox->setModal(false); // the plate goes on running beside it
     }

@@ -73,8 +73,9 @@ public:
     void ScrollBar_DistRotChange(QObject* Sender);
     void SB_RepelDistRotChange(QObject* Sender);
 
-    // Keys beyond the designed window: F1 the help, F2 the search view on or
-    // off, F3 one frame. Other keys change nothing.
+    // Keys beyond the designed window, from the key table (keytable.h): F1
+    // the help, F2 the search view on or off, F3 one frame. Other keys
+    // change nothing.
     void FormKeyDown(QObject* Sender, int Key);
     bool SearchViewOn() const { return searchView_.On(); }
     // What the tooltip at the pointer says while the search view is on; empty

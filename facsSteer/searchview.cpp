@@ -1,11 +1,14 @@
 #include "searchview.h"
 
+#include "keytable.h"
+
 #include "../platform/rtl.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-const char* const SearchViewHelp =
+namespace {
+const char* const HelpMouse =
     "Maus über dem Bild:\n"
     "  linke Taste: Startknoten wählen\n"
     "  rechte Taste: Zielknoten wählen\n"
@@ -13,10 +16,8 @@ const char* const SearchViewHelp =
     "  bewegen: Knoten im MausRadius wegschieben (Attract/Repel: anziehen);\n"
     "  eine Pause endet damit\n"
     "\n"
-    "Tasten:\n"
-    "  F1: diese Hilfe\n"
-    "  F2: Suchansicht ein / aus\n"
-    "  F3: genau ein Bild weiter, auch in der Pause\n"
+    "Tasten:\n";
+const char* const HelpView =
     "\n"
     "Suchansicht:\n"
     "  weißes Quadrat: expandiert (geschlossene Liste)\n"
@@ -25,6 +26,9 @@ const char* const SearchViewHelp =
     "  gelbe Linie: der gefundene Pfad\n"
     "  Zeile unten links: expandiert, offen, Kanten und Länge des Pfads (G des Ziels)\n"
     "  Zeiger auf einem Knoten: G (Weg vom Start) + H (Luftlinie zum Ziel) = F";
+} // namespace
+
+std::string SearchViewHelp() { return HelpMouse + KeyHelpLines() + HelpView; }
 
 // ---- What the search did ------------------------------------------------------
 

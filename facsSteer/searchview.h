@@ -61,8 +61,9 @@ int32_t DrawFiguresText(TCanvas& canvas, int32_t x, int32_t y, const std::string
                         int32_t scale);
 
 // The short help the faces show (F1, the page's "?"): the mouse buttons, the
-// keys and the marks of the view, in German, lines separated by line feeds.
-extern const char* const SearchViewHelp;
+// keys of the key table and the marks of the view, in German, lines
+// separated by line feeds.
+std::string SearchViewHelp();
 
 // The width DrawFiguresText takes for text, in pixels.
 int32_t FiguresTextWidth(const std::string& text, int32_t scale);

@@ -3,6 +3,9 @@
 // through real key events on the shown window.
 #include "commands_fixture.h"
 
+#include "facsSteer/keytable.h"
+#include "facsSteer/searchview.h"
+
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -42,6 +45,8 @@ private slots:
     void clickFocusesAScrollBar();
     void scrollBarKeys_data();
     void scrollBarKeys();
+    void keyTableTakesEachKeyOnce();
+    void lettersStayInTheCountBox();
 };
 
 void TestKeyboard::focusStartsOnTheMouseRadius()
@@ -144,6 +149,35 @@ void TestKeyboard::scrollBarKeys()
         for (const TBaseShape* node : plate->Nodes)
             QCOMPARE(node->RepelDist, position);
     }
+}
+
+
+// No two features share a key, a name or an action, whatever has the focus,
+// and the help lists every key the table holds.
+void TestKeyboard::keyTableTakesEachKeyOnce()
+{
+    const std::string help = SearchViewHelp();
+    for (size_t i = 0; i < KeyTableSize; ++i) {
+        const TKeyBinding& a = KeyTable[i];
+        QVERIFY2(help.find(std::string(a.Help)) != std::string::npos, a.Key);
+        QCOMPARE(FindKey(a.Key, TKeyScope::Plate), &a);
+        QCOMPARE(FindKey(a.Key, TKeyScope::Window), a.Scope == TKeyScope::Window ? &a : nullptr);
+        for (size_t j = i + 1; j < KeyTableSize; ++j) {
+            const TKeyBinding& b = KeyTable[j];
+            QVERIFY2(std::string(a.Key) != b.Key && std::string(a.Name) != b.Name && a.Action != b.Action, b.Key);
+        }
+    }
+}
+
+// A letter of the key table typed into the count box is text, not a key of
+// the plate.
+void TestKeyboard::lettersStayInTheCountBox()
+{
+    QVERIFY(FindKey("n", TKeyScope::Window));
+    plate->Edi_NrRed->setFocus();
+    plate->Edi_NrRed->setText(QStringLiteral("4"));
+    QTest::keyClicks(plate->Edi_NrRed, QStringLiteral("n"));
+    QCOMPARE(plate->Edi_NrRed->text(), QStringLiteral("4n"));
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -4,6 +4,7 @@
 // script that replays to the same plate. What the face shows goes out as
 // JSON, the picture as R, G, B, A bytes for the page's canvas.
 #include "../facsSteer/plate.h"
+#include "../facsSteer/keytable.h"
 #include "../facsSteer/searchview.h"
 #include "../tools/replay/script.h"
 
@@ -284,6 +285,17 @@ EMSCRIPTEN_KEEPALIVE void plate_search_info(int x, int y)
 }
 
 // The short help of the keys, the mouse and the view's marks, in plate_text.
-EMSCRIPTEN_KEEPALIVE void plate_help() { returned = SearchViewHelp; }
+EMSCRIPTEN_KEEPALIVE void plate_help() { returned = SearchViewHelp(); }
+
+// The key table in plate_text, a binding a line: key, action name, scope
+// ("window" or "plate"), separated by tabs.
+EMSCRIPTEN_KEEPALIVE void plate_keys()
+{
+    returned.clear();
+    for (size_t i = 0; i < KeyTableSize; ++i) {
+        const TKeyBinding& b = KeyTable[i];
+        returned += std::string(b.Key) + '\t' + b.Name + '\t' + (b.Scope == TKeyScope::Plate ? "plate" : "window") + '\n';
+    }
+}
 
 } // extern "C"

@@ -74,15 +74,36 @@
   step.addEventListener("click", () => send("step"));
   helpButton.addEventListener("click", showHelp);
 
-  // The keys act wherever the focus is, but not behind an open box.
-  const keys = { F1: showHelp, F2: switchView, F3: () => send("step") };
+  // The keys come from the plate's one key table; each feature of the page
+  // registers what its actions do in keyActions, by the table's names. A key
+  // acts wherever the focus is, but not behind an open box, and a letter
+  // typed into a text box stays typing; a plate-scoped key acts only while
+  // the plate has the focus.
+  const keyActions = window.plateFace.keyActions = window.plateFace.keyActions || {};
+  Object.assign(keyActions, { help: showHelp, view: switchView, step: () => send("step") });
+  const table = new Map(); // key -> { name, scope }
+  ask({ cmd: "keys" }).then((lines) => {
+    for (const line of lines.split("\n").filter(Boolean)) {
+      const [key, name, scope] = line.split("\t");
+      table.set(key, { name, scope });
+    }
+  });
+  const typing = (target) => target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement ||
+                             target instanceof HTMLSelectElement;
   document.addEventListener("keydown", (event) => {
-    const action = keys[event.key];
-    if (!action || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey)
+    if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey)
       return;
+    const binding = table.get(event.key.length === 1 ? event.key.toLowerCase() : event.key);
+    const action = binding && keyActions[binding.name];
+    if (!action || (binding.scope === "plate" && document.activeElement !== image))
+      return;
+    if (event.key.length === 1 && typing(event.target))
+      return;
+    if ((errorBox.open || help.open) && event.key === "Escape")
+      return; // the open box closes
     event.preventDefault();
     if (!errorBox.open && !help.open)
-      action();
+      action(event);
   });
 
   // The box at the resting pointer. The pointer's moves still go to the plate

@@ -25,6 +25,7 @@ createPlateModule().then((plate) => {
     dump: plate.cwrap("plate_dump", null, []),
     searchInfo: plate.cwrap("plate_search_info", null, ["number", "number"]),
     help: plate.cwrap("plate_help", null, []),
+    keys: plate.cwrap("plate_keys", null, []),
     width: plate.cwrap("plate_picture_width", "number", [])(),
     height: plate.cwrap("plate_picture_height", "number", [])(),
   };
@@ -208,6 +209,10 @@ createPlateModule().then((plate) => {
       break;
     case "help":
       api.help();
+      reply(m, text());
+      break;
+    case "keys":
+      api.keys();
       reply(m, text());
       break;
     }
