@@ -62,7 +62,7 @@ private slots:
     void resizingMovesNothing();
 
     void destroyingThePlateDestroysEveryNodeLastFirst();
-    void destroyingAnEmptyPlate();
+    void closingThenDestroyingDestroysEachNodeOnce();
 };
 
 void TestStartup::captionsAndColoursAtStart()
@@ -280,12 +280,26 @@ void TestStartup::destroyingThePlateDestroysEveryNodeLastFirst()
     QCOMPARE(destroyed, (std::vector<int>{4, 3, 2, 1, 0}));
 }
 
-void TestStartup::destroyingAnEmptyPlate()
+void TestStartup::closingThenDestroyingDestroysEachNodeOnce()
 {
+    std::vector<int> destroyed;
     auto w = std::make_unique<TMovePlate>();
-    w->FormDestroy(w.get()); // what closing does; the window's end must cope with it having run
+    for (int i = 0; i < 3; ++i)
+        w->Nodes.Add(new TTracedAgent(&destroyed, i));
+    w->StartNode = w->Nodes[0];
+    w->GoalNode = w->Nodes[2];
+    w->OpenList.Add(w->Nodes[1]);
+    w->PathList.Add(w->Nodes[2]);
+
+    w->FormDestroy(w.get()); // what closing does, before the window's end
+    QCOMPARE(destroyed, (std::vector<int>{2, 1, 0}));
     QCOMPARE(w->Nodes.Count(), 0);
-    w.reset();
+    QCOMPARE(w->OpenList.Count(), 0);
+    QCOMPARE(w->PathList.Count(), 0);
+    QVERIFY(w->StartNode == nullptr && w->GoalNode == nullptr);
+
+    w.reset(); // the window's end finds nothing left to destroy
+    QCOMPARE(destroyed, (std::vector<int>{2, 1, 0}));
 }
 
 QTEST_MAIN(TestStartup)

@@ -56,10 +56,30 @@ def main():
             x.click(window, *CREATE)
             wait_for("red, blue and lime nodes", lambda: {RED, BLUE, LIME} <= plate_colours(), 10)
 
-            # Start and goal by the left and right buttons; the frames go on showing both.
-            x.click(window, PLATE[0] + 200, PLATE[1] + 150, button=1)
-            x.click(window, PLATE[0] + 600, PLATE[1] + 300, button=3)
-            wait_for("a start and a goal after the clicks", lambda: {BLUE, LIME} <= plate_colours(), 10)
+            # Start and goal by the left and right buttons: each click goes to
+            # the spot farthest from where that colour stands now, so the node
+            # nearest the click is another one, and the colour must move there.
+            def centre(colour):
+                spots = [(i, j) for j, row in enumerate(x.pixels(window, *PLATE))
+                         for i, p in enumerate(row) if p == colour]
+                if not spots:
+                    return None
+                return (sum(i for i, _ in spots) / len(spots), sum(j for _, j in spots) / len(spots))
+
+            def distance(a, b):
+                return ((a[0] - b[0]) ** 2 + (a[1] - b[1]) ** 2) ** 0.5
+
+            corners = [(100, 100), (670, 100), (100, 350), (670, 350)]
+            for colour, button, name in ((BLUE, 1, "start"), (LIME, 3, "goal")):
+                before = wait_for("the %s before its click" % name, lambda: centre(colour), 10)
+                spot = max(corners, key=lambda c: distance(c, before))
+                corners.remove(spot)
+                x.click(window, PLATE[0] + spot[0], PLATE[1] + spot[1], button=button)
+
+                def moved():
+                    now = centre(colour)
+                    return now and distance(now, spot) < distance(before, spot) - 40
+                wait_for("the %s to move to the node nearest the click" % name, moved, 10)
 
             # Pause turns the window red, a second Pause black again.
             if window_colour() != BLACK:
