@@ -68,55 +68,7 @@ void CopyNodes(const TPlate& from, TPlate& to)
 
 } // namespace
 
-void* operator new(size_t size)
-{
-    return Allocate(size);
-}
-void* operator new[](size_t size)
-{
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    Release(p);
-}
-void operator delete[](void* p) noexcept
-{
-    Release(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    Release(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-    Release(p);
-}
-// The nothrow forms too, so that every new pairs with the delete here.
-void* operator new(size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return operator new(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return operator new[](size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    Release(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    Release(p);
-}
+#include "support/replaced_new.h"
 
 class TestOutOfMemory : public QObject {
     Q_OBJECT

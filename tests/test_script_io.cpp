@@ -24,9 +24,7 @@ namespace {
 // memory runs out in the middle of a write: the writer's buffer is one.
 std::atomic<size_t> failFrom{0};
 
-} // namespace
-
-void* operator new(size_t size)
+void* Allocate(size_t size)
 {
     const size_t limit = failFrom.load();
     if (limit != 0 && size >= limit)
@@ -35,14 +33,14 @@ void* operator new(size_t size)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept
+void Release(void* p)
 {
     std::free(p);
 }
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
+
+} // namespace
+
+#include "support/replaced_new.h"
 
 namespace {
 
