@@ -114,6 +114,9 @@ using TPictureWriter = std::function<void(const uint32_t* pixels, int width, int
 using TAnimationWriter = std::function<void(const std::string& file, int width, int height, int32_t frames,
                                             const std::function<const uint32_t*()>& nextFrame)>;
 
+// The most frames one record line runs: ten minutes at 60 frames a second.
+constexpr int32_t MaxRecordFrames = 36000;
+
 struct TScriptOptions {
     bool Profile = false;         // time the phases of every frame; Run prints the sum at the end
     TPictureWriter WritePicture;  // none: snapshot lines are bad lines

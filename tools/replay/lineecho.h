@@ -1,0 +1,22 @@
+// How a runner shows a script line back in a message: as text a terminal
+// prints without acting on it, and short. No Qt: every runner and the
+// browser page show a line the same way.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The longest echo, in characters, before it is cut.
+constexpr size_t MaxEchoChars = 200;
+
+// The line with every control character (below 0x20, DEL, and U+0080 to
+// U+009F) and every byte that is no UTF-8 shown as \xHH, one escape a byte.
+// An echo of more than MaxEchoChars characters (an escape counts as its four)
+// keeps the first ones, never cutting through an escape or a character, and
+// ends with "... (N bytes)", N the line's full length.
+std::string EchoOfLine(std::string_view line);
+
+// The start of a line, escaped as EchoOfLine does, cut after at most
+// maxChars characters; for a line too long to be read whole.
+std::string EscapedStart(std::string_view line, size_t maxChars);
