@@ -292,6 +292,7 @@ private slots:
     void recordingHasALargestFrameCount();
     void badLineIsEchoedVisiblyAndShort_data();
     void badLineIsEchoedVisiblyAndShort();
+    void bothFacesWriteTheSameBytesQuietly();
 
     void overLongLineIsABadLine_data();
     void overLongLineIsABadLine();
@@ -777,6 +778,29 @@ void TestScriptIo::badLineIsEchoedVisiblyAndShort()
 
     QCOMPARE(run.Status, int(ReplayBadScript));
     QCOMPARE(run.Err, err);
+}
+
+// The window and the plate alone save the same PNG bytes, and the window
+// says nothing on standard error while the search view shows its node tips.
+void TestScriptIo::bothFacesWriteTheSameBytesQuietly()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray script = "text 260\ncreate\nidle 3\nview search\n";
+    for (int x = 10; x < 770; x += 40)
+        for (int y = 10; y < 451; y += 40)
+            script += "move " + QByteArray::number(x) + " " + QByteArray::number(y) + "\n";
+    QByteArray pictures[2];
+    for (int face = 0; face < 2; ++face) {
+        const QString file = dir.filePath(face ? "alone.png" : "window.png");
+        const TWriteRun run = RunScriptInShell(face ? "exec \"$REPLAY\" --no-window" : "exec \"$REPLAY\"", file, dir.path(),
+                                               script + "snapshot " + file.toUtf8() + "\n");
+        QCOMPARE(run.Status, 0);
+        QCOMPARE(run.Err, QByteArray());
+        pictures[face] = Contents(file);
+    }
+    QVERIFY(pictures[0].startsWith("\x89PNG"));
+    QVERIFY(pictures[0] == pictures[1]);
 }
 
 void TestScriptIo::overLongLineIsABadLine_data()
