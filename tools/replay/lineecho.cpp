@@ -78,3 +78,8 @@ std::string EscapedStart(std::string_view line, size_t maxChars)
     AppendEscaped(echo, line, maxChars);
     return echo;
 }
+
+std::string OverlongLineReason(std::string_view start)
+{
+    return "line longer than " + std::to_string(MaxScriptLineBytes) + " bytes: " + EscapedStart(start, 60) + "...";
+}

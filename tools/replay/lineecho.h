@@ -20,3 +20,12 @@ std::string EchoOfLine(std::string_view line);
 // The start of a line, escaped as EchoOfLine does, cut after at most
 // maxChars characters; for a line too long to be read whole.
 std::string EscapedStart(std::string_view line, size_t maxChars);
+
+// The longest script line, without its line feed. A count text at the edit
+// box's full length, four bytes a character, fits eight times over; a line
+// longer than this is no script, and no runner reads further into it.
+constexpr size_t MaxScriptLineBytes = size_t(1) << 20;
+
+// Why a line longer than MaxScriptLineBytes is refused, with its start
+// escaped: "line longer than 1048576 bytes: START...".
+std::string OverlongLineReason(std::string_view start);

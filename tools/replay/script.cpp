@@ -587,10 +587,7 @@ void DropByteOrderMark(std::string& firstLine)
 
 namespace {
 
-// The longest script line, without its line feed. A count text at the edit
-// box's full length, four bytes a character, fits eight times over; a line
-// longer than this is no script.
-constexpr size_t MaxLineBytes = size_t(1) << 20;
+constexpr size_t MaxLineBytes = MaxScriptLineBytes;
 
 enum class TLineRead { Line, End, TooLong };
 
@@ -636,8 +633,7 @@ int TScriptRunner::Run(std::istream& script)
             DropByteOrderMark(line);
         if (read == TLineRead::TooLong) {
             out_.flush();
-            err_ << "line " << lineNumber << ": line longer than " << MaxLineBytes
-                 << " bytes: " << EscapedStart(line, 60) << "...\n";
+            err_ << "line " << lineNumber << ": " << OverlongLineReason(line) << '\n';
             return ReplayBadScript;
         }
         if (!RunLine(line, lineNumber))
@@ -654,4 +650,21 @@ int TScriptRunner::Run(std::istream& script)
         return ReplayBadScript;
     }
     return ReplayOk;
+}
+
+bool RepeatedLine(const std::string& line, std::string& word, int32_t& count)
+{
+    std::string text = line;
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    const std::vector<std::string_view> words = SplitWords(text);
+    if (words.empty() || (words[0] != "idle" && words[0] != "step"))
+        return false;
+    try {
+        count = ParseRepeat(words);
+    } catch (const TBadLine&) {
+        return false;
+    }
+    word = std::string(words[0]);
+    return true;
 }

@@ -172,5 +172,11 @@ private:
 // what the face shows.
 std::string DumpPlate(const TPlate& plate, const TPlateShown& shown);
 
+// For a line that repeats one action K times (idle K, step K): its word and
+// K, so that a face that must stay responsive (the browser page) can run it
+// as K lines of "WORD 1" in turn, which act as it does. False for any other
+// line, and for one that is bad.
+bool RepeatedLine(const std::string& line, std::string& word, int32_t& count);
+
 // The "profile frames=N rebuild_ms=..." line, without its line feed.
 std::string ProfileLine(const TFrameProfile& profile);
