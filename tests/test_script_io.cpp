@@ -414,7 +414,7 @@ void TestScriptIo::failedWriteLeavesTheOldFile()
         run = RunOutOfMemory(line);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    QCOMPARE(run.Status, int(ReplayBadScript));
+    QVERIFY2(run.Status == ReplayBadScript, (QByteArray::number(run.Status) + " " + run.Err).constData());
     QVERIFY2(run.Err.contains(("cannot write " + file + ": " + reason + "").toUtf8()), run.Err.constData());
     QVERIFY(!run.Out.contains("message ")); // a failed write, not an error box
     QVERIFY(!run.Out.contains("plate "));   // nothing after the failed line ran

@@ -140,6 +140,27 @@ void Disarm()
     Guard.Armed = 0;
 }
 
+// Holds the ending signals back while a file is made and named to the guard,
+// so that none ends the run between the two and leaves the file behind.
+class TSignalsHeld {
+public:
+    TSignalsHeld()
+    {
+        InstallGuard();
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const TEnding& e : EndingSignals)
+            sigaddset(&ending, e.Signal);
+        ::sigprocmask(SIG_BLOCK, &ending, &before_);
+    }
+    ~TSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    TSignalsHeld(const TSignalsHeld&) = delete;
+    TSignalsHeld& operator=(const TSignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
 // ---- Names ---------------------------------------------------------------------
 
 // The folder part of a path, with its slash; "" for a name alone.
@@ -287,7 +308,14 @@ void TWholeFile::OpenExisting()
     const bool leadsNowhere = ::stat(name_.c_str(), &reached) != 0 && errno == ENOENT;
     // A link that leads nowhere: `>` makes the file it names.
     const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (leadsNowhere ? O_CREAT : 0);
-    out_ = ::open(name_.c_str(), flags, 0666);
+    {
+        const TSignalsHeld held;
+        out_ = ::open(name_.c_str(), flags, 0666);
+        if (out_ >= 0 && leadsNowhere) {
+            created_ = FollowLinks(name_).Path;
+            Arm(temporary_, created_, name_);
+        }
+    }
     if (out_ < 0)
         FailErrno();
     if (::fstat(out_, &reached) != 0)
@@ -302,8 +330,6 @@ void TWholeFile::OpenExisting()
     }
     // A file: replaced by its name, which must still be the file just opened.
     target_ = FollowLinks(name_).Path;
-    if (leadsNowhere)
-        created_ = target_;
     struct stat named {};
     if (target_.empty() || ::stat(target_.c_str(), &named) != 0)
         FailErrno();
@@ -317,6 +343,7 @@ void TWholeFile::OpenExisting()
 void TWholeFile::OpenScratch()
 {
     std::string pattern = ScratchFolder() + "/.plate-replay.XXXXXX";
+    const TSignalsHeld held;
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0)
         FailErrno();
@@ -329,6 +356,7 @@ void TWholeFile::OpenBeside(const struct stat* existing)
     // Created with the mode a new file gets; one that is replaced keeps its own.
     const size_t slash = target_.rfind('/');
     const std::string base = target_.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, MaxBaseBytes);
+    const TSignalsHeld held;
     for (int k = 0; k < MaxNameTries && fd_ < 0; ++k) {
         temporary_ = FolderOf(target_) + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(k);
         fd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
