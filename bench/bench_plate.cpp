@@ -28,6 +28,7 @@
 #include "../platform/rtl.h"
 #include "../tests/support/literal_search.h"
 #include "../tests/support/scenes.h"
+#include "options.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -382,94 +383,43 @@ void PrintRow(const TCase& c, const TResult& r)
     std::fflush(stdout);
 }
 
+// Reads the options into settings and cases. Returns TOptions::GoOn, or the
+// status to exit with at once (after --help, --version or a usage error).
 // The ranges are the plate's own: the count Create Nodes takes and the attach
-// bar's.
-void PrintUsage(FILE* to)
-{
-    std::fprintf(to,
-                 "usage: bench-plate [--quick] [--case NODES ATTACH] [--settle FRAMES] [--no-loop] [--no-plain]\n"
-                 "\n"
-                 "Times the frame step on fixed plates and prints a table: frames per second,\n"
-                 "the median time of each phase, the plain rebuild and search, input waits and\n"
-                 "peak memory, and the floor of the list writes. Each case runs in a child\n"
-                 "process of its own.\n"
-                 "\n"
-                 "  --quick              four small cases, fewer frames\n"
-                 "  --case NODES ATTACH  one case: NODES from 1 to %d, ATTACH from %d to %d\n"
-                 "  --settle FRAMES      frames run before timing, 0 or more (default 200)\n"
-                 "  --no-loop            leave out the timing through the message loop\n"
-                 "  --no-plain           leave out the plain rebuild and search\n"
-                 "  --help               print this text and exit\n"
-                 "  --version            print the version and exit\n",
-                 TPlate::MaxNodes, TPlate::AttachBar.Min, TPlate::AttachBar.Max);
-}
-
-// A number of the command line, read as the window reads its count box. One
-// outside lo..hi, or no number at all, is refused here: a case the plate
-// refuses would only fail later, inside its child.
-bool ReadNumber(const char* option, const char* name, const char* text, int32_t lo, int32_t hi, int32_t& value)
-{
-    try {
-        value = StrToInt(text);
-        if (value >= lo && value <= hi)
-            return true;
-    } catch (const EConvertError&) {
-    }
-    std::fprintf(stderr, "bench-plate: %s %s must be a whole number from %d to %d, not '%s'\n", option, name, lo, hi,
-                 text);
-    return false;
-}
-
-const int UsageError = 2;
-const int KeepGoing = -1;
-
-// Reads the options into settings and cases. Returns KeepGoing, or the status
-// to exit with at once (after --help, --version or a usage error).
+// bar's; a case the plate refuses would only fail later, inside its child.
 int ParseArguments(int argc, char** argv, TSettings& settings, std::vector<TCase>& cases)
 {
-    const auto missing = [](const char* what) {
-        std::fprintf(stderr, "bench-plate: %s\n", what);
-        PrintUsage(stderr);
-        return UsageError;
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--quick") {
-            settings.SettleFrames = 50;
-            settings.BudgetMs = 500;
-            settings.LiteralBudgetMs = 500;
-            cases = {{40, 115}, {500, 115}, {2000, 115}, {2000, 20}};
-        } else if (arg == "--case") {
-            if (i + 2 >= argc)
-                return missing("--case needs NODES and ATTACH");
-            TCase c{};
-            if (!ReadNumber("--case", "NODES", argv[i + 1], 1, TPlate::MaxNodes, c.Nodes) ||
-                !ReadNumber("--case", "ATTACH", argv[i + 2], TPlate::AttachBar.Min, TPlate::AttachBar.Max, c.Attach))
-                return UsageError;
-            cases = {c};
-            i += 2;
-        } else if (arg == "--settle") {
-            if (i + 1 >= argc)
-                return missing("--settle needs FRAMES");
-            if (!ReadNumber("--settle", "FRAMES", argv[++i], 0, INT32_MAX, settings.SettleFrames))
-                return UsageError;
-        } else if (arg == "--no-loop") {
-            settings.Loop = false;
-        } else if (arg == "--no-plain") {
-            settings.Plain = false;
-        } else if (arg == "--help") {
-            PrintUsage(stdout);
-            return std::fflush(stdout) == 0 ? 0 : UsageError;
-        } else if (arg == "--version") {
-            std::printf("bench-plate %s\n", PLATE_VERSION);
-            return std::fflush(stdout) == 0 ? 0 : UsageError;
-        } else {
-            std::fprintf(stderr, "bench-plate: unknown option %s\n", arg.c_str());
-            PrintUsage(stderr);
-            return UsageError;
-        }
-    }
-    return KeepGoing;
+    TOptions options("bench-plate", "[--quick] [--case NODES ATTACH] [--settle FRAMES] [--no-loop] [--no-plain]",
+                     "Times the frame step on fixed plates and prints a table: frames per second,\n"
+                     "the median time of each phase, the plain rebuild and search, input waits and\n"
+                     "peak memory, and the floor of the list writes. Each case runs in a child\n"
+                     "process of its own.\n",
+                     PLATE_VERSION);
+    bool quick = false, oneCase = false, settle = false;
+    options.Flag("--quick", "four small cases (or the one --case names), fewer frames", [&] { quick = true; });
+    options.Numbers("--case", {{"NODES", 1, TPlate::MaxNodes}, {"ATTACH", TPlate::AttachBar.Min, TPlate::AttachBar.Max}},
+                    "one case", [&](const std::vector<int32_t>& v) {
+                        cases = {{v[0], v[1]}};
+                        oneCase = true;
+                    });
+    options.Numbers("--settle", {{"FRAMES", 0, INT32_MAX}}, "frames run before timing (default 200)",
+                    [&](const std::vector<int32_t>& v) {
+                        settings.SettleFrames = v[0];
+                        settle = true;
+                    });
+    options.Flag("--no-loop", "leave out the timing through the message loop", [&] { settings.Loop = false; });
+    options.Flag("--no-plain", "leave out the plain rebuild and search", [&] { settings.Plain = false; });
+    const int status = options.Parse(argc, argv);
+    if (status != TOptions::GoOn || !quick)
+        return status;
+    // --quick shortens the run; a case or a settling asked for stays.
+    if (!settle)
+        settings.SettleFrames = 50;
+    settings.BudgetMs = 500;
+    settings.LiteralBudgetMs = 500;
+    if (!oneCase)
+        cases = {{40, 115}, {500, 115}, {2000, 115}, {2000, 20}};
+    return status;
 }
 
 } // namespace
@@ -479,7 +429,7 @@ int main(int argc, char** argv)
     TSettings settings;
     std::vector<TCase> cases = {{40, 115},   {40, 20},    {500, 115},  {500, 20},   {2000, 115}, {2000, 20},
                                 {5000, 115}, {5000, 20},  {10000, 115}, {10000, 20}, {10000, 200}};
-    if (const int status = ParseArguments(argc, argv, settings, cases); status != KeepGoing)
+    if (const int status = ParseArguments(argc, argv, settings, cases); status != TOptions::GoOn)
         return status;
 
     std::printf("bench-plate: %d settling frames, load average at start %s, %u cores\n\n", settings.SettleFrames,

@@ -13,6 +13,7 @@
 //
 //     bench-searchview [--nodes N] [--attach A] [--rounds R] [--frames F]
 #include "../facsSteer/searchview.h"
+#include "options.h"
 #include "../platform/rtl.h"
 #include "../tests/support/scenes.h"
 
@@ -39,24 +40,20 @@ struct TSettings {
     int32_t Settle = 200; // frames before the clock starts: the plate comes to rest
 };
 
-bool ParseArguments(int argc, char** argv, TSettings& settings)
+// Reads the options into settings; TOptions::GoOn, or the status to exit with.
+int ParseArguments(int argc, char** argv, TSettings& settings)
 {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const int32_t value = std::atoi(argv[i + 1]);
-        if (value <= 0)
-            return false;
-        if (!std::strcmp(argv[i], "--nodes"))
-            settings.Nodes = value;
-        else if (!std::strcmp(argv[i], "--attach"))
-            settings.Attach = value;
-        else if (!std::strcmp(argv[i], "--rounds"))
-            settings.Rounds = value;
-        else if (!std::strcmp(argv[i], "--frames"))
-            settings.Frames = value;
-        else
-            return false;
-    }
-    return argc % 2 == 1;
+    TOptions options("bench-searchview", "[--nodes N] [--attach A] [--rounds R] [--frames F]",
+                     "Times whole frames of one settled plate with the search view off and on, in\n"
+                     "rounds that take turns, and prints the medians and their ratios.\n",
+                     PLATE_VERSION);
+    const auto into = [](int32_t& field) { return [&field](const std::vector<int32_t>& v) { field = v[0]; }; };
+    options.Numbers("--nodes", {{"N", 1, TPlate::MaxNodes}}, "nodes on the plate (default 2000)", into(settings.Nodes));
+    options.Numbers("--attach", {{"A", TPlate::AttachBar.Min, TPlate::AttachBar.Max}}, "attach distance (default 115)",
+                    into(settings.Attach));
+    options.Numbers("--rounds", {{"R", 1, 10000}}, "rounds of each kind (default 15)", into(settings.Rounds));
+    options.Numbers("--frames", {{"F", 1, 10000}}, "frames a round (default 10)", into(settings.Frames));
+    return options.Parse(argc, argv);
 }
 
 enum TMode { Plain, ViewOff, ViewOn, ModeCount };
@@ -99,10 +96,8 @@ void Round(TPlate& plate, TSearchView& view, TMode mode, int32_t frames, TTimes&
 int main(int argc, char** argv)
 {
     TSettings settings;
-    if (!ParseArguments(argc, argv, settings)) {
-        std::fprintf(stderr, "usage: bench-searchview [--nodes N] [--attach A] [--rounds R] [--frames F]\n");
-        return 2;
-    }
+    if (const int status = ParseArguments(argc, argv, settings); status != TOptions::GoOn)
+        return status;
     RandomState = 0;
     TPlate plate;
     CreateRandomNodes(plate, settings.Nodes, settings.Attach);

@@ -389,7 +389,7 @@ void TMovePlate::ShowSearchTip(int x, int y)
     searchTip_ = searchView_.On() ? SearchInfoAt(*this, x, y) : std::string();
     if (searchTip_.empty())
         QToolTip::hideText();
-    else
+    else if (ImagePaint->isVisible()) // a window never shown (plate-replay's) has no place for it
         QToolTip::showText(ImagePaint->mapToGlobal(QPoint(x, y)), QString::fromStdString(searchTip_), ImagePaint);
 }
 

@@ -36,23 +36,62 @@ void TApplication::HandleException(const std::string& message)
     --modalDepth_;
 }
 
+namespace {
+
+// The folder that runtime folders go in: $TMPDIR when it names an existing
+// folder by its full path, else /tmp.
+std::string RuntimeParent()
+{
+    const char* set = std::getenv("TMPDIR");
+    struct stat st {};
+    if (set != nullptr && set[0] == '/' && stat(set, &st) == 0 && S_ISDIR(st.st_mode))
+        return set;
+    return "/tmp";
+}
+
+// Only a folder that is the user's own, no link, and closed to everyone else
+// is kept: one that others could write may hold what they put there.
+bool IsPrivateFolder(const std::string& dir, uid_t uid)
+{
+    struct stat st {};
+    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 07777) == S_IRWXU;
+}
+
+std::string FreshFolder; // made by mkdtemp for this run; removed at exit when empty
+
+void RemoveFreshFolder()
+{
+    rmdir(FreshFolder.c_str());
+}
+
+} // namespace
+
 void EnsureRuntimeDir()
 {
     const char* set = std::getenv("XDG_RUNTIME_DIR");
     if (set != nullptr && *set != '\0')
         return;
-    const char* tmp = std::getenv("TMPDIR");
     const uid_t uid = geteuid();
-    const std::string dir = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/runtime-" + std::to_string(uid);
-    if (mkdir(dir.c_str(), S_IRWXU) != 0 && errno != EEXIST)
+    const std::string parent = RuntimeParent();
+    const std::string dir = parent + "/runtime-" + std::to_string(uid);
+    // A new folder of ours is made closed; umask may have taken more away.
+    if (mkdir(dir.c_str(), S_IRWXU) == 0)
+        chmod(dir.c_str(), S_IRWXU);
+    if (IsPrivateFolder(dir, uid)) {
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
         return;
-    // lstat: a link planted under that name by someone else is not followed.
-    struct stat st {};
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
-        return;
-    if ((st.st_mode & 07777) != S_IRWXU && chmod(dir.c_str(), S_IRWXU) != 0)
-        return;
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    }
+    // The name is taken by something we must not use: a folder of our own
+    // beside it, in the parent or else in /tmp, so Qt never makes one itself.
+    for (const std::string& under : {parent, std::string("/tmp")}) {
+        std::string pattern = under + "/runtime-" + std::to_string(uid) + "-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) {
+            FreshFolder = pattern;
+            std::atexit(RemoveFreshFolder);
+            setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
+            return;
+        }
+    }
 }
 
 void TApplication::WakeIdle()

@@ -67,11 +67,13 @@ extern TApplication Application;
 
 // Qt keeps its sockets and locks in a private folder named by XDG_RUNTIME_DIR
 // and warns on standard error when the variable is not set, as for root
-// without a desktop session. Call this before the QApplication is made:
-// when the variable is unset or empty, it makes (or reuses) the folder
-// $TMPDIR/runtime-UID (or under /tmp), mode 0700, and names it there. A
-// folder of that name that is not the user's own, or not a folder, is left
-// alone, and so is the variable: Qt then says what is wrong.
+// without a desktop session, then makes one of its own. Call this before the
+// QApplication is made: when the variable is unset or empty, it names the
+// folder runtime-UID in $TMPDIR (only when that is a full path to a folder
+// that exists, else in /tmp), made mode 0700 or reused when it is the user's
+// own folder, no link, and mode 0700. A name taken by anything else is left
+// as it is, and a fresh folder made with mkdtemp beside it (or in /tmp) is
+// named instead, and removed at exit when it is empty.
 void EnsureRuntimeDir();
 
 // The application-events component: raises OnIdle whenever the loop has no

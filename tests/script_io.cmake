@@ -21,3 +21,9 @@ if(NOT PLATE_SANITIZE AND NOT PLATE_TSAN AND NOT PLATE_FUZZ AND NODE_EXECUTABLE
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/runner_statuses.sh ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/build-web/plate-replay.js)
   set_tests_properties(web_runner_statuses PROPERTIES LABELS web)
 endif()
+
+# The runtime folder's cases run plate-replay once, without a usable TMPDIR.
+if(TARGET test_runtime_folder)
+  target_compile_definitions(test_runtime_folder PRIVATE PLATE_REPLAY_PATH="$<TARGET_FILE:plate-replay>")
+  add_dependencies(test_runtime_folder plate-replay)
+endif()

@@ -199,48 +199,53 @@ void TestReplay::badLineStopsTheScript_data()
 {
     QTest::addColumn<std::string>("line");
     QTest::addColumn<std::string>("reason");
+    QTest::addColumn<std::string>("shown"); // how the message shows the line; empty: as it is
 
-    QTest::newRow("an unknown word is refused") << std::string("jump") << std::string("unknown word");
-    QTest::newRow("words are case sensitive") << std::string("DUMP") << std::string("unknown word");
-    QTest::newRow("a word glued to text is no text") << std::string("text5") << std::string("unknown word");
-    QTest::newRow("a missing number is refused") << std::string("move 5") << std::string("missing number");
-    QTest::newRow("an extra number is refused") << std::string("move 5 6 7") << std::string("too many words");
-    QTest::newRow("a word after dump is refused") << std::string("dump now") << std::string("too many words");
-    QTest::newRow("letters after digits are no number") << std::string("radius 5x") << std::string("not a number");
-    QTest::newRow("hexadecimal is no script number") << std::string("radius 0x10") << std::string("not a number");
-    QTest::newRow("a sign alone is no number") << std::string("idle +") << std::string("not a number");
-    QTest::newRow("two signs are no number") << std::string("idle --3") << std::string("not a number");
+    QTest::newRow("an unknown word is refused") << std::string("jump") << std::string("unknown word") << std::string();
+    QTest::newRow("words are case sensitive") << std::string("DUMP") << std::string("unknown word") << std::string();
+    QTest::newRow("a word glued to text is no text") << std::string("text5") << std::string("unknown word") << std::string();
+    QTest::newRow("a missing number is refused") << std::string("move 5") << std::string("missing number") << std::string();
+    QTest::newRow("an extra number is refused") << std::string("move 5 6 7") << std::string("too many words") << std::string();
+    QTest::newRow("a word after dump is refused") << std::string("dump now") << std::string("too many words") << std::string();
+    QTest::newRow("letters after digits are no number") << std::string("radius 5x") << std::string("not a number") << std::string();
+    QTest::newRow("hexadecimal is no script number") << std::string("radius 0x10") << std::string("not a number") << std::string();
+    QTest::newRow("a sign alone is no number") << std::string("idle +") << std::string("not a number") << std::string();
+    QTest::newRow("two signs are no number") << std::string("idle --3") << std::string("not a number") << std::string();
     QTest::newRow("a number above 32 bits is refused")
-        << std::string("radius 2147483648") << std::string("number out of range");
+        << std::string("radius 2147483648") << std::string("number out of range") << std::string();
     QTest::newRow("a number below 32 bits is refused")
-        << std::string("radius -2147483649") << std::string("number out of range");
+        << std::string("radius -2147483649") << std::string("number out of range") << std::string();
     QTest::newRow("a huge number is refused")
-        << std::string("attach 99999999999999999999999") << std::string("number out of range");
-    QTest::newRow("an unknown button is refused") << std::string("up center 1 2") << std::string("unknown button");
-    QTest::newRow("a button without a position is refused") << std::string("up left") << std::string("missing number");
-    QTest::newRow("up without a button is refused") << std::string("up") << std::string("missing button");
-    QTest::newRow("a negative frame count is refused") << std::string("idle -1") << std::string("negative count");
-    QTest::newRow("snapshot without a file is refused") << std::string("snapshot") << std::string("missing file name");
-    QTest::newRow("a tab is no blank") << std::string("idle\t2") << std::string("unknown word");
+        << std::string("attach 99999999999999999999999") << std::string("number out of range") << std::string();
+    QTest::newRow("an unknown button is refused") << std::string("up center 1 2") << std::string("unknown button") << std::string();
+    QTest::newRow("a button without a position is refused") << std::string("up left") << std::string("missing number") << std::string();
+    QTest::newRow("up without a button is refused") << std::string("up") << std::string("missing button") << std::string();
+    QTest::newRow("a negative frame count is refused") << std::string("idle -1") << std::string("negative count") << std::string();
+    QTest::newRow("snapshot without a file is refused") << std::string("snapshot") << std::string("missing file name") << std::string();
+    QTest::newRow("a tab is no blank, and shown")
+        << std::string("idle\t2") << std::string("unknown word") << std::string("idle\\x092");
     QTest::newRow("a second carriage return stays in the line")
-        << std::string("idle 2\r\r") << std::string("not a number");
-    QTest::newRow("a NUL byte inside a word is refused") << std::string("id\0le", 5) << std::string("unknown word");
-    QTest::newRow("binary garbage is refused") << std::string("\xff\xfe\x01\x80") << std::string("unknown word");
-    QTest::newRow("a very long word is refused") << std::string(200000, 'x') << std::string("unknown word");
+        << std::string("idle 2\r\r") << std::string("not a number") << std::string("idle 2\\x0d");
+    QTest::newRow("a NUL byte inside a word is refused, and shown")
+        << std::string("id\0le", 5) << std::string("unknown word") << std::string("id\\x00le");
+    QTest::newRow("binary garbage is refused, and shown byte by byte")
+        << std::string("\xff\xfe\x01\x80") << std::string("unknown word") << std::string("\\xff\\xfe\\x01\\x80");
+    QTest::newRow("a very long word is refused, and shown cut with its length")
+        << std::string(200000, 'x') << std::string("unknown word") << std::string(182, 'x') + "... (200000 bytes)";
 }
 
 void TestReplay::badLineStopsTheScript()
 {
     QFETCH(std::string, line);
     QFETCH(std::string, reason);
+    QFETCH(std::string, shown);
 
     const TRun run = Replay("dump\n# a comment\n" + line + "\ncreate\ndump\n");
 
     QCOMPARE(run.Status, int(ReplayBadScript));
     // The line number and the line itself name the culprit, without the carriage return that ends a line.
-    std::string shown = line;
-    if (!shown.empty() && shown.back() == '\r')
-        shown.pop_back();
+    if (shown.empty())
+        shown = line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
     QCOMPARE(run.Err, "line 3: " + reason + ": " + shown + "\n");
     // What came before ran; nothing after it did.
     QCOMPARE(Count(run.Out, "plate nodes="), 1);

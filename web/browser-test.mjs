@@ -494,21 +494,134 @@ async function playOnFreshPage(script, held, count) {
           `first difference at ${[...dump].findIndex((c, i) => c !== held[i])}`);
     equal(await fresh.$eval("#Edi_NrRed", (e) => e.value), count,
           "the script's count shows in the count box");
-    // A script file dropped onto the page plays as well: seven nodes more. It
-    // starts with the byte-order mark some editors write, which is no part of
-    // its first line.
-    const before = Number(await text(fresh, "Label2"));
+    // A script file dropped onto the page plays as well, from a fresh plate
+    // once the page has said so: seven nodes. It starts with the byte-order
+    // mark some editors write, which is no part of its first line.
     await fresh.evaluate(() => {
       const data = new DataTransfer();
       data.items.add(new File(["\uFEFFtext 7\ncreate\n"], "sieben.script", { type: "text/plain" }));
       document.getElementById("MovePlate").dispatchEvent(
         new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
     });
-    await waitFor(fresh, "a dropped script plays", async () => Number(await text(fresh, "Label2")) === before + 7);
+    await waitFor(fresh, "a script dropped on a plate with nodes asks first", () => fresh.$eval("#PlayConfirm", (d) => d.open));
+    await fresh.click("#PlayReplace");
+    await waitFor(fresh, "a dropped script plays on a fresh plate", async () => Number(await text(fresh, "Label2")) === 7);
     equal(await fresh.$eval("#Edi_NrRed", (e) => e.value), "7", "and its count shows in the count box");
   } finally {
     rmSync(dir, { recursive: true, force: true });
     await fresh.close();
+  }
+}
+
+// ---- A script played on the page ----------------------------------------------
+
+// Opens `script` as a file, as "Skript öffnen…" does; the files stay until
+// the test ends.
+const scriptDir = mkdtempSync(join(tmpdir(), "plate-web-"));
+process.on("exit", () => rmSync(scriptDir, { recursive: true, force: true }));
+let scriptFiles = 0;
+async function openScript(page, script, name = "skript.script") {
+  const file = join(scriptDir, `${++scriptFiles}-${name}`);
+  writeFileSync(file, script);
+  await (await page.$("#ScriptFile")).uploadFile(file);
+}
+const progressText = (page) => page.$eval("#PlayProgress", (e) => (e.closest("#Playback").hidden ? "" : e.textContent));
+const playing = (page) => page.$eval("#Playback", (e) => !e.hidden);
+
+async function scriptPlayback() {
+  const page = await openPage();
+  try {
+    await page.evaluate(() => plateTest.hold(true));
+
+    // A line of 3 MB is refused as every runner refuses it, quoted short and
+    // escaped; the lines before it ran, and the page goes on.
+    const started = Date.now();
+    await openScript(page, "text 5\ncreate\n\x1b" + "y".repeat(3 << 20) + "\ndump\n");
+    await waitFor(page, "a line over 1 MiB stops the script in the error box", () => page.$eval("#ErrorBox", (d) => d.open), 20000);
+    equal(await text(page, "ErrorText"),
+          "Das Skript bricht hier ab:\nline 3: line longer than 1048576 bytes: \\x1b" + "y".repeat(56) + "...",
+          "and the box quotes its start, escaped");
+    check(Date.now() - started < 15000, "without freezing the page", `${Date.now() - started} ms`);
+    await page.keyboard.press("Enter");
+    equal((await plate(page)).nodes, "5", "the lines before it ran");
+
+    // An endless idle plays in slices: the page shows how far it is, keeps
+    // painting, and the stop button ends it where it stands.
+    // 260 nodes at the default attach distance never come to rest.
+    await openScript(page, "text 260\ncreate\nidle 100000000\ndump\n");
+    await waitFor(page, "a script on a plate with nodes asks first", () => page.$eval("#PlayConfirm", (d) => d.open));
+    await page.click("#PlayReplace");
+    await waitFor(page, "an endless idle shows its progress", async () => (await progressText(page)).startsWith("Skript: Zeile 3 von 4"));
+    const first = await page.evaluate(() => plateTest.dump());
+    await sleep(300);
+    check((await page.evaluate(() => plateTest.dump())) !== first, "its frames run and reach the page");
+    await page.click("#PlayStop");
+    await waitFor(page, "the stop button ends it", async () => !(await playing(page)));
+    let held = await page.evaluate(() => plateTest.dump());
+    let session = await page.evaluate(() => plateTest.session());
+    check(/^text 260\ncreate\nidle \d+\ndump\n$/.test(session), "the session holds the script up to where it stood", session);
+    equal(execFileSync(process.execPath, [nodeRunner], { input: session }).toString(), held,
+          "and replays to the plate the stop left");
+    await sleep(200);
+    equal(await page.evaluate(() => plateTest.dump()), held, "nothing of the script runs after the stop");
+
+    // Escape ends it the same way.
+    await openScript(page, "text 30\ncreate\nidle 100000000\n");
+    await waitFor(page, "it asks again", () => page.$eval("#PlayConfirm", (d) => d.open));
+    await page.click("#PlayReplace");
+    await waitFor(page, "and plays once told", async () => (await progressText(page)).startsWith("Skript: Zeile 3 von 3"));
+    await page.keyboard.press("Escape");
+    await waitFor(page, "Escape ends it", async () => !(await playing(page)));
+
+    // Pause during the playback holds the script; the plate never sees the click.
+    const lines = ["text 40", "create", "idle 3000", "up left 100 100", "idle 100"];
+    await openScript(page, lines.join("\n") + "\n");
+    await waitFor(page, "it asks", () => page.$eval("#PlayConfirm", (d) => d.open));
+    await page.click("#PlayReplace");
+    await waitFor(page, "a script plays", async () => (await progressText(page)).startsWith("Skript: Zeile 3"));
+    await page.click("#ButtonPause");
+    await waitFor(page, "Pause holds it", async () => (await progressText(page)).includes("angehalten"));
+    const atHold = await page.evaluate(() => plateTest.dump());
+    await sleep(200);
+    equal(await page.evaluate(() => plateTest.dump()), atHold, "no line runs while it is held");
+    const done = page.evaluate(() => plateTest.played());
+    await page.click("#ButtonPause");
+    await done;
+    equal(await page.evaluate(() => plateTest.dump()), desktop([...lines, "dump"]),
+          "a Pause click during playback leaves what the script makes as plate-replay makes it");
+  } finally {
+    await page.close();
+  }
+}
+
+// A saved session opened on a page whose plate holds nodes plays from a fresh
+// plate, as every runner plays it, once the page has said so: 60 nodes, not
+// 100. Cancelling keeps the plate.
+async function sessionOnFullPlate() {
+  const page = await openPage();
+  try {
+    await typeCount(page, "100");
+    await page.click("#Button_Create");
+    await page.evaluate(() => plateTest.hold(true));
+    await waitFor(page, "the plate holds 100 nodes", async () => (await text(page, "Label2")).trim() === "100");
+    const session = "text 60\ncreate\nidle 12\nup left 200 200\nidle 3\n";
+    const before = await page.evaluate(() => plateTest.dump());
+    await openScript(page, session, "sitzung.script");
+    await waitFor(page, "the page says that the plate will be replaced", () => page.$eval("#PlayConfirm", (d) => d.open));
+    check((await text(page, "PlayConfirmText")).includes("wird dabei ersetzt"), "in words", await text(page, "PlayConfirmText"));
+    await page.click("#PlayCancel");
+    await sleep(200);
+    equal(await page.evaluate(() => plateTest.dump()), before, "Abbrechen keeps the plate as it was");
+
+    await openScript(page, session, "sitzung.script");
+    await waitFor(page, "it asks again", () => page.$eval("#PlayConfirm", (d) => d.open));
+    const played = page.evaluate(() => plateTest.played());
+    await page.click("#PlayReplace");
+    await played;
+    equal(await page.evaluate(() => plateTest.dump()), desktop(session.trim().split("\n").concat("dump")),
+          "the session plays to the plate plate-replay gives: 60 nodes, the random source as at start");
+  } finally {
+    await page.close();
   }
 }
 
@@ -772,6 +885,8 @@ try {
   await errorBox(page);
   await page.close();
   await session();
+  await scriptPlayback();
+  await sessionOnFullPlate();
   await liveRegion();
   await phone();
   await largeScreen();

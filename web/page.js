@@ -373,7 +373,7 @@
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 0);
   });
-  const play = async (file) => post({ cmd: "play", bytes: await file.arrayBuffer() });
+  const play = (file) => window.platePlayScript(file); // playback.js
   $("OpenScript").addEventListener("click", () => $("ScriptFile").click());
   $("ScriptFile").addEventListener("change", (event) => {
     if (event.target.files.length)

@@ -6,12 +6,14 @@
 #include "../facsSteer/plate.h"
 #include "../facsSteer/keytable.h"
 #include "../facsSteer/searchview.h"
+#include "../tools/replay/lineecho.h"
 #include "../tools/replay/script.h"
 
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +51,10 @@ struct TPagePlate {
     std::string script;      // a script being played, and where it stands
     size_t scriptAt = 0;
     int scriptLine = 0;
+    int scriptLines = 0;     // its count of lines
+    std::string repeatWord;  // a repeated line (idle K, step K) played a turn at a time
+    int32_t repeatLeft = 0;  // its turns still to run
+    int32_t repeatDone = 0;  // and those run, kept in the session as one line when it ends
 
     TPagePlate()
         : runner(face, printed, refused, Options())
@@ -63,10 +69,14 @@ struct TPagePlate {
     }
 };
 
+// The page's plate; a played script replaces it with a fresh one.
+std::unique_ptr<TPagePlate> thePage;
+
 TPagePlate& Page()
 {
-    static TPagePlate page;
-    return page;
+    if (!thePage)
+        thePage = std::make_unique<TPagePlate>();
+    return *thePage;
 }
 
 // What the last call that made a text handed out; it lives until the next.
@@ -165,33 +175,99 @@ EMSCRIPTEN_KEEPALIVE const char* plate_text() { return returned.data(); }
 EMSCRIPTEN_KEEPALIVE int plate_text_length() { return int(returned.size()); }
 
 // Takes a script of length bytes to play line by line with plate_play_step,
-// in place of one that may still be playing.
+// in place of one that may still be playing. It plays from the program's
+// start, as every runner plays a script: on a fresh plate, the random
+// source as at start, and a session that begins with it.
 EMSCRIPTEN_KEEPALIVE void plate_play(const char* script, int length)
 {
+    thePage = std::make_unique<TPagePlate>();
     TPagePlate& page = Page();
     page.script.assign(script, size_t(length));
-    page.scriptAt = 0;
-    page.scriptLine = 0;
+    page.scriptLines = 0;
+    for (size_t at = 0; at < page.script.size(); at = page.script.find('\n', at) + 1) {
+        ++page.scriptLines;
+        if (page.script.find('\n', at) == std::string::npos)
+            break;
+    }
 }
 
-// Runs the next line of the script being played: what plate_run returns, or
-// ScriptEnded when no line is left. A bad line ends the script.
+// The line of the played script that runs now (or ran last), and its count
+// of lines.
+EMSCRIPTEN_KEEPALIVE int plate_play_line() { return Page().scriptLine; }
+EMSCRIPTEN_KEEPALIVE int plate_play_lines() { return Page().scriptLines; }
+
+namespace {
+
+// A repeated line that ends, or is stopped, joins the session with the turns it ran.
+void EndRepeat(TPagePlate& page)
+{
+    if (page.repeatDone > 0) {
+        KeepFrames(page);
+        page.session += page.repeatWord + " " + std::to_string(page.repeatDone) + "\n";
+    }
+    page.repeatLeft = page.repeatDone = 0;
+}
+
+// One turn of the repeated line, through the runner as "WORD 1".
+int RepeatTurn(TPagePlate& page)
+{
+    page.message.clear();
+    page.printed.str(std::string());
+    page.refused.str(std::string());
+    const bool ran = page.runner.RunLine(page.repeatWord + " 1", page.scriptLine);
+    --page.repeatLeft;
+    ++page.repeatDone;
+    if (page.repeatLeft == 0)
+        EndRepeat(page);
+    returned = ran ? page.message : page.refused.str();
+    return !ran ? LineBad : page.message.empty() ? LineRan : LineShowsMessage;
+}
+
+} // namespace
+
+// Runs the next line of the script being played, or one turn of an idle or
+// step line with a count (so that the page stays responsive and can stop
+// it): what plate_run returns, or ScriptEnded when no line is left. A bad
+// line, and one longer than any runner reads, end the script.
 EMSCRIPTEN_KEEPALIVE int plate_play_step()
 {
     TPagePlate& page = Page();
+    if (page.repeatLeft > 0)
+        return RepeatTurn(page);
     if (page.scriptAt >= page.script.size())
         return ScriptEnded;
     size_t end = page.script.find('\n', page.scriptAt);
     if (end == std::string::npos)
         end = page.script.size();
+    ++page.scriptLine;
+    if (end - page.scriptAt > MaxScriptLineBytes) {
+        const std::string_view start = std::string_view(page.script).substr(page.scriptAt, 256);
+        returned = "line " + std::to_string(page.scriptLine) + ": " + OverlongLineReason(start) + "\n";
+        page.scriptAt = page.script.size();
+        return LineBad;
+    }
     std::string line = page.script.substr(page.scriptAt, end - page.scriptAt);
     page.scriptAt = end + 1;
-    if (page.scriptLine == 0)
+    if (page.scriptLine == 1)
         DropByteOrderMark(line);
-    const int result = RunOne(page, line, ++page.scriptLine);
+    int32_t count = 0;
+    if (RepeatedLine(line, page.repeatWord, count) && count > 1) {
+        page.repeatLeft = count;
+        return RepeatTurn(page);
+    }
+    const int result = RunOne(page, line, page.scriptLine);
     if (result == LineBad)
         page.scriptAt = page.script.size();
     return result;
+}
+
+// Stops the script being played where it stands: the plate stays as the
+// lines run so far left it.
+EMSCRIPTEN_KEEPALIVE void plate_play_stop()
+{
+    TPagePlate& page = Page();
+    EndRepeat(page);
+    page.scriptAt = page.script.size();
 }
 
 // The session so far as a script that ends with a dump line, in plate_text.

@@ -15,6 +15,9 @@ createPlateModule().then((plate) => {
     run: plate.cwrap("plate_run", "number", ["number", "number"]),
     play: plate.cwrap("plate_play", null, ["number", "number"]),
     playStep: plate.cwrap("plate_play_step", "number", []),
+    playLine: plate.cwrap("plate_play_line", "number", []),
+    playLines: plate.cwrap("plate_play_lines", "number", []),
+    playStop: plate.cwrap("plate_play_stop", null, []),
     session: plate.cwrap("plate_session", null, []),
     text: plate.cwrap("plate_text", "number", []),
     textLength: plate.cwrap("plate_text_length", "number", []),
@@ -46,7 +49,8 @@ createPlateModule().then((plate) => {
   let awake = true;       // false while the plate sleeps until the next input
   let errorOpen = false;  // the page shows the error box: no frame runs, commands are dropped
   let held = false;       // the test runs frames one by one
-  let playing = false;    // a dropped or opened script plays, a line a turn
+  let playing = false;    // a dropped or opened script plays, in slices (playback.js shows how far)
+  let playHeld = false;   // Pause during playback holds the script, which the plate never sees
   let scheduled = false;
   let frames = 0;         // frames run so far
   let serial = 0;         // counts changes of the picture
@@ -80,14 +84,14 @@ createPlateModule().then((plate) => {
     if (errorOpen)
       return;
     if (playing)
-      playLine();
+      playSlice();
     else if (awake && !held)
       runFrame();
     publish();
     schedule();
   };
   function schedule() {
-    if (!scheduled && !errorOpen && (playing || (awake && !held))) {
+    if (!scheduled && !errorOpen && (playing ? !playHeld : awake && !held)) {
       scheduled = true;
       tick.port2.postMessage(0);
     }
@@ -149,6 +153,19 @@ createPlateModule().then((plate) => {
       postMessage({ type: "played" });
     }
   }
+  // Lines (and turns of a repeated line) for about one display refresh, then
+  // the picture and the page's messages get their turn.
+  function playSlice() {
+    const SliceMs = 12;
+    const start = performance.now();
+    do
+      playLine();
+    while (playing && !errorOpen && performance.now() - start < SliceMs);
+    postProgress();
+  }
+  function postProgress() {
+    postMessage({ type: "progress", playing, held: playHeld, line: api.playLine(), lines: api.playLines() });
+  }
 
   const reply = (m, value, transfer) => postMessage({ type: "reply", id: m.id, value }, transfer || []);
   onmessage = (event) => {
@@ -156,13 +173,30 @@ createPlateModule().then((plate) => {
     switch (m.cmd) {
     case "line":
       ++lines;
-      // Behind the open box, commands that were waiting are dropped.
-      if (!errorOpen)
+      // While a script plays, the plate is the script's: Pause holds the
+      // script or lets it go on, and every other command is dropped.
+      if (playing && m.line === "pause") {
+        playHeld = !playHeld;
+        postProgress();
+      } else if (!errorOpen && !playing) // behind the open box, commands that were waiting are dropped
         runLine(m.line);
       break;
     case "play":
       api.play(...toPlate(new Uint8Array(m.bytes)));
       playing = true;
+      playHeld = false;
+      awake = true;
+      lastFace = ""; // a fresh plate
+      break;
+    case "stopPlay":
+      if (playing) {
+        api.playStop();
+        playing = false;
+        playHeld = false;
+        awake = true;
+        postProgress();
+        postMessage({ type: "played", stopped: true });
+      }
       break;
     case "session": {
       api.session();

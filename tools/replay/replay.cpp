@@ -16,13 +16,24 @@
 
 // ---- Picture writer ----------------------------------------------------------
 
+namespace {
+
+// 96 dots an inch, as the PNG's pHYs chunk gives it.
+constexpr int PngDotsPerMeter = 3780;
+
+} // namespace
+
 void WritePng(const uint32_t* pixels, int width, int height, const std::string& file)
 {
     // Coded in memory, then written and checked by our own writer: Qt's
     // writers report success for a small file whose flush failed.
     try {
-        const QImage image(reinterpret_cast<const uchar*>(pixels), width, height, width * int(sizeof(uint32_t)),
-                           QImage::Format_RGB32);
+        QImage image(reinterpret_cast<const uchar*>(pixels), width, height, width * int(sizeof(uint32_t)),
+                     QImage::Format_RGB32);
+        // The same bytes from every face: the resolution an image gets by
+        // default is the screen's, and the plate alone makes no screen.
+        image.setDotsPerMeterX(PngDotsPerMeter);
+        image.setDotsPerMeterY(PngDotsPerMeter);
         QByteArray png;
         QBuffer buffer(&png);
         if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))

@@ -1,6 +1,7 @@
 #include "script.h"
 
 #include "../../platform/rtl.h"
+#include "lineecho.h"
 
 #include <charconv>
 #include <cstdio>
@@ -408,7 +409,7 @@ bool TScriptRunner::RunLine(const std::string& line, int lineNumber)
         return true;
     } catch (const TBadLine& bad) {
         out_.flush();
-        err_ << "line " << lineNumber << ": " << bad.Reason << ": " << text << '\n';
+        err_ << "line " << lineNumber << ": " << bad.Reason << ": " << EchoOfLine(text) << '\n';
         return false;
     } catch (const std::exception& e) {
         // What the face's error box would show; the user closes it and goes on.
@@ -522,6 +523,9 @@ bool TScriptRunner::ActOnOutput(const std::vector<std::string_view>& words)
     } else if (word == "snapshot" || word == "record") {
         if (words.size() < 2)
             throw TBadLine{"missing file name"};
+        // The system would read the name only up to a NUL: another file.
+        if (words[1].find('\0') != std::string_view::npos)
+            throw TBadLine{"NUL in the file name"};
         if (word == "snapshot") {
             ExpectWords(words, 2, 2);
             Snapshot(std::string(words[1]));
@@ -533,6 +537,8 @@ bool TScriptRunner::ActOnOutput(const std::vector<std::string_view>& words)
             throw TBadLine{"negative count"};
         if (count == 0)
             throw TBadLine{"no frames to record"};
+        if (count > MaxRecordFrames)
+            throw TBadLine{"more than " + std::to_string(MaxRecordFrames) + " frames to record"};
         Record(std::string(words[1]), count);
     } else {
         return false;
@@ -544,6 +550,7 @@ void TScriptRunner::Snapshot(const std::string& file)
 {
     if (!options_.WritePicture)
         throw TBadLine{"this runner cannot write pictures"};
+    out_.flush(); // a picture written to standard output comes after what was printed
     const TBitmap* picture = face_.ShownPicture();
     if (picture) {
         options_.WritePicture(picture->Bits(), picture->Width(), picture->Height(), file);
@@ -559,6 +566,7 @@ void TScriptRunner::Record(const std::string& file, int32_t frames)
 {
     if (!options_.WriteAnimation)
         throw TBadLine{"this runner cannot write animations"};
+    out_.flush();
     std::vector<uint32_t> plain;
     options_.WriteAnimation(file, TPlate::ImageWidth, TPlate::ImageHeight, frames, [&]() -> const uint32_t* {
         face_.RecordTurn();
@@ -579,10 +587,7 @@ void DropByteOrderMark(std::string& firstLine)
 
 namespace {
 
-// The longest script line, without its line feed. A count text at the edit
-// box's full length, four bytes a character, fits eight times over; a line
-// longer than this is no script.
-constexpr size_t MaxLineBytes = size_t(1) << 20;
+constexpr size_t MaxLineBytes = MaxScriptLineBytes;
 
 enum class TLineRead { Line, End, TooLong };
 
@@ -628,8 +633,7 @@ int TScriptRunner::Run(std::istream& script)
             DropByteOrderMark(line);
         if (read == TLineRead::TooLong) {
             out_.flush();
-            err_ << "line " << lineNumber << ": line longer than " << MaxLineBytes
-                 << " bytes: " << line.substr(0, 60) << "...\n";
+            err_ << "line " << lineNumber << ": " << OverlongLineReason(line) << '\n';
             return ReplayBadScript;
         }
         if (!RunLine(line, lineNumber))
@@ -646,4 +650,21 @@ int TScriptRunner::Run(std::istream& script)
         return ReplayBadScript;
     }
     return ReplayOk;
+}
+
+bool RepeatedLine(const std::string& line, std::string& word, int32_t& count)
+{
+    std::string text = line;
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    const std::vector<std::string_view> words = SplitWords(text);
+    if (words.empty() || (words[0] != "idle" && words[0] != "step"))
+        return false;
+    try {
+        count = ParseRepeat(words);
+    } catch (const TBadLine&) {
+        return false;
+    }
+    word = std::string(words[0]);
+    return true;
 }

@@ -114,6 +114,9 @@ using TPictureWriter = std::function<void(const uint32_t* pixels, int width, int
 using TAnimationWriter = std::function<void(const std::string& file, int width, int height, int32_t frames,
                                             const std::function<const uint32_t*()>& nextFrame)>;
 
+// The most frames one record line runs: ten minutes at 60 frames a second.
+constexpr int32_t MaxRecordFrames = 36000;
+
 struct TScriptOptions {
     bool Profile = false;         // time the phases of every frame; Run prints the sum at the end
     TPictureWriter WritePicture;  // none: snapshot lines are bad lines
@@ -168,6 +171,12 @@ private:
 // "node" line per node, then "end", each ending with a line feed. shown is
 // what the face shows.
 std::string DumpPlate(const TPlate& plate, const TPlateShown& shown);
+
+// For a line that repeats one action K times (idle K, step K): its word and
+// K, so that a face that must stay responsive (the browser page) can run it
+// as K lines of "WORD 1" in turn, which act as it does. False for any other
+// line, and for one that is bad.
+bool RepeatedLine(const std::string& line, std::string& word, int32_t& count);
 
 // The "profile frames=N rebuild_ms=..." line, without its line feed.
 std::string ProfileLine(const TFrameProfile& profile);

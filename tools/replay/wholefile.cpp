@@ -7,6 +7,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,15 +28,27 @@ constexpr size_t MaxBaseBytes = 200;
 // ---- Signals that end the run ------------------------------------------------
 
 // While a temporary file exists, a signal that would end the run removes it
-// first and says which file was not written; the run then ends with the
-// status of a failed write. Only one file is written at a time.
-const int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+// first and says which file was not written. Those the user sends to stop
+// the program (and the file-size limit's) then end it with the status of a
+// failed write; the rest end it as they would have, by the signal itself, so
+// that a parent sees it and SIGQUIT still leaves its core. Only one file is
+// written at a time.
+struct TEnding {
+    int Signal;
+    bool AsFailedWrite; // else: by the signal, with its default action
+};
+const TEnding EndingSignals[] = {
+    {SIGINT, true},  {SIGTERM, true}, {SIGHUP, true},    {SIGXFSZ, true}, {SIGQUIT, false},
+    {SIGUSR1, false}, {SIGUSR2, false}, {SIGALRM, false}, {SIGPIPE, false}, {SIGVTALRM, false},
+    {SIGPROF, false},
+};
 constexpr size_t SignalCount = sizeof EndingSignals / sizeof EndingSignals[0];
 constexpr size_t MaxMessageBytes = PATH_MAX + 64;
 
 struct TGuard {
     volatile sig_atomic_t Armed = 0;
     char Temporary[PATH_MAX] = {};
+    char Created[PATH_MAX] = {};        // "" unless opening the target made it
     char Message[MaxMessageBytes] = {}; // "cannot write NAME: "
     char SignalText[SignalCount][64] = {};
     struct sigaction Previous[SignalCount] = {};
@@ -58,18 +71,31 @@ void WriteText(const char* text)
 void OnEndingSignal(int signal)
 {
     size_t k = 0;
-    while (k < SignalCount && EndingSignals[k] != signal)
+    while (k < SignalCount && EndingSignals[k].Signal != signal)
         ++k;
-    if (Guard.Armed && k < SignalCount) {
+    if (k == SignalCount)
+        return;
+    if (Guard.Armed) {
         ::unlink(Guard.Temporary);
+        if (Guard.Created[0] != '\0')
+            ::unlink(Guard.Created);
         WriteText(Guard.Message);
         WriteText(Guard.SignalText[k]);
         WriteText("\n");
-        ::_exit(ReplayBadScript);
-    }
-    // No file in the making: the signal does what it did before.
-    if (k < SignalCount)
+        if (EndingSignals[k].AsFailedWrite)
+            ::_exit(ReplayBadScript);
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        ::sigaction(signal, &byDefault, nullptr);
+    } else {
+        // No file in the making: the signal does what it did before.
         ::sigaction(signal, &Guard.Previous[k], nullptr);
+    }
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
     ::raise(signal);
 }
 
@@ -79,24 +105,32 @@ void InstallGuard()
     if (Guard.Installed)
         return;
     Guard.Installed = true;
+    // One at a time: a second signal waits until the first has cleaned up.
+    sigset_t all;
+    sigemptyset(&all);
+    for (const TEnding& ending : EndingSignals)
+        sigaddset(&all, ending.Signal);
     for (size_t k = 0; k < SignalCount; ++k) {
-        std::snprintf(Guard.SignalText[k], sizeof Guard.SignalText[k], "%s", strsignal(EndingSignals[k]));
-        ::sigaction(EndingSignals[k], nullptr, &Guard.Previous[k]);
+        const int signal = EndingSignals[k].Signal;
+        std::snprintf(Guard.SignalText[k], sizeof Guard.SignalText[k], "%s", strsignal(signal));
+        ::sigaction(signal, nullptr, &Guard.Previous[k]);
         if (Guard.Previous[k].sa_handler == SIG_IGN)
             continue;
         struct sigaction action {};
         action.sa_handler = OnEndingSignal;
         action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(EndingSignals[k], &action, nullptr);
+        action.sa_mask = all;
+        ::sigaction(signal, &action, nullptr);
     }
 }
 
-void Arm(const std::string& temporary, const std::string& name)
+// Says which files a signal must remove, and for which name.
+void Arm(const std::string& temporary, const std::string& created, const std::string& name)
 {
     InstallGuard();
     Guard.Armed = 0;
     std::snprintf(Guard.Temporary, sizeof Guard.Temporary, "%s", temporary.c_str());
+    std::snprintf(Guard.Created, sizeof Guard.Created, "%s", created.c_str());
     std::snprintf(Guard.Message, sizeof Guard.Message, "cannot write %s: ", name.c_str());
     Guard.Armed = 1;
 }
@@ -105,6 +139,27 @@ void Disarm()
 {
     Guard.Armed = 0;
 }
+
+// Holds the ending signals back while a file is made and named to the guard,
+// so that none ends the run between the two and leaves the file behind.
+class TSignalsHeld {
+public:
+    TSignalsHeld()
+    {
+        InstallGuard();
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const TEnding& e : EndingSignals)
+            sigaddset(&ending, e.Signal);
+        ::sigprocmask(SIG_BLOCK, &ending, &before_);
+    }
+    ~TSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    TSignalsHeld(const TSignalsHeld&) = delete;
+    TSignalsHeld& operator=(const TSignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
 
 // ---- Names ---------------------------------------------------------------------
 
@@ -115,25 +170,70 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The descriptor that a name for an open stream stands for (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N and the like), or -1 for any other name.
+int StreamOf(const std::string& path)
+{
+    if (path == "/dev/stdin")
+        return STDIN_FILENO;
+    if (path == "/dev/stdout")
+        return STDOUT_FILENO;
+    if (path == "/dev/stderr")
+        return STDERR_FILENO;
+    const std::string folders[] = {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/",
+                                   "/proc/" + std::to_string(::getpid()) + "/fd/"};
+    for (const std::string& folder : folders) {
+        if (path.compare(0, folder.size(), folder) != 0 || path.size() == folder.size())
+            continue;
+        int fd = 0;
+        for (size_t i = folder.size(); i < path.size(); ++i) {
+            if (path[i] < '0' || path[i] > '9' || fd > (INT_MAX - 9) / 10)
+                return -1;
+            fd = fd * 10 + (path[i] - '0');
+        }
+        return fd;
+    }
+    return -1;
+}
+
+struct TReached {
+    std::string Path; // "" when the links go round (errno is ELOOP)
+    int Stream = -1;  // the open descriptor a link on the way stands for, or -1
+};
+
 // The file that writing to `name` reaches: symbolic links followed to the
-// last one's target, which need not exist yet. Sets errno and returns ""
-// when the links go round.
-std::string FollowLinks(const std::string& name)
+// last one's target, which need not exist yet, or to a name that stands for
+// an open stream, whose own link the system would resolve to the file
+// behind the stream.
+TReached FollowLinks(const std::string& name)
 {
     std::string path = name;
     for (int hops = 0; hops <= MaxLinkHops; ++hops) {
+        if (const int stream = StreamOf(path); stream >= 0)
+            return {path, stream};
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return path;
+            return {path};
         std::vector<char> link(size_t(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
         const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
         if (length < 0)
-            return path;
+            return {path};
         const std::string to(link.data(), size_t(length));
         path = to[0] == '/' ? to : FolderOf(path) + to;
     }
     errno = ELOOP;
-    return std::string();
+    return {};
+}
+
+// The folder for scratch files: $TMPDIR when it names a folder by its full
+// path, else /tmp.
+std::string ScratchFolder()
+{
+    const char* set = std::getenv("TMPDIR");
+    struct stat info {};
+    if (set != nullptr && set[0] == '/' && ::stat(set, &info) == 0 && S_ISDIR(info.st_mode))
+        return set;
+    return "/tmp";
 }
 
 // Calls call(done) until size bytes have moved, each call moving what it
@@ -165,22 +265,34 @@ bool MoveAll(size_t size, Call call)
 TWholeFile::TWholeFile(const std::string& target)
     : name_(target)
 {
-    target_ = FollowLinks(target);
-    if (target_.empty())
-        FailErrno();
-    struct stat existing {};
-    const bool exists = ::stat(target_.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
-        errno = EISDIR;
+    // The system would read the name only up to a NUL: another file.
+    if (target.find('\0') != std::string::npos) {
+        errno = EINVAL;
         FailErrno();
     }
-    inPlace_ = exists && !S_ISREG(existing.st_mode);
-    // Whatever fails from here on has a file to remove.
+    // Whatever fails from here on has a file to remove or close.
     try {
-        if (inPlace_)
+        const TReached reached = FollowLinks(target);
+        if (reached.Path.empty())
+            FailErrno();
+        struct stat existing {};
+        if (reached.Stream >= 0) {
+            // Written through the stream itself, where it stands.
+            out_ = ::fcntl(reached.Stream, F_DUPFD_CLOEXEC, 3);
+            if (out_ < 0 || (::fcntl(out_, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+                errno = EBADF;
+                FailErrno();
+            }
+            inPlace_ = true;
             OpenScratch();
-        else
-            OpenBeside(exists ? &existing : nullptr);
+        } else if (::lstat(target.c_str(), &existing) == 0) {
+            OpenExisting();
+        } else if (errno == ENOENT) {
+            target_ = target;
+            OpenBeside(nullptr);
+        } else {
+            FailErrno();
+        }
         buffer_.reserve(BufferBytes);
     } catch (...) {
         Discard();
@@ -188,18 +300,55 @@ TWholeFile::TWholeFile(const std::string& target)
     }
 }
 
+// Opens a name that is there (a file, a link, a device, a pipe) for writing
+// as `>` would, without cutting it short: what refuses `>` refuses this.
+void TWholeFile::OpenExisting()
+{
+    struct stat reached {};
+    const bool leadsNowhere = ::stat(name_.c_str(), &reached) != 0 && errno == ENOENT;
+    // A link that leads nowhere: `>` makes the file it names.
+    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (leadsNowhere ? O_CREAT : 0);
+    {
+        const TSignalsHeld held;
+        out_ = ::open(name_.c_str(), flags, 0666);
+        if (out_ >= 0 && leadsNowhere) {
+            created_ = FollowLinks(name_).Path;
+            Arm(temporary_, created_, name_);
+        }
+    }
+    if (out_ < 0)
+        FailErrno();
+    if (::fstat(out_, &reached) != 0)
+        FailErrno();
+    if (!S_ISREG(reached.st_mode)) {
+        // Written in place: the pipe, now known to have a reader, may block.
+        if (::fcntl(out_, F_SETFL, ::fcntl(out_, F_GETFL) & ~O_NONBLOCK) != 0)
+            FailErrno();
+        inPlace_ = true;
+        OpenScratch();
+        return;
+    }
+    // A file: replaced by its name, which must still be the file just opened.
+    target_ = FollowLinks(name_).Path;
+    struct stat named {};
+    if (target_.empty() || ::stat(target_.c_str(), &named) != 0)
+        FailErrno();
+    if (named.st_dev != reached.st_dev || named.st_ino != reached.st_ino)
+        Fail("the file changed while it was opened");
+    ::close(out_);
+    out_ = -1;
+    OpenBeside(&reached);
+}
+
 void TWholeFile::OpenScratch()
 {
-    // Found out now, before the work that would be lost.
-    if (::access(target_.c_str(), W_OK) != 0)
-        FailErrno();
-    std::FILE* scratch = std::tmpfile();
-    if (!scratch)
-        FailErrno();
-    fd_ = ::dup(fileno(scratch));
-    std::fclose(scratch);
+    std::string pattern = ScratchFolder() + "/.plate-replay.XXXXXX";
+    const TSignalsHeld held;
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0)
         FailErrno();
+    temporary_ = pattern;
+    Arm(temporary_, created_, name_);
 }
 
 void TWholeFile::OpenBeside(const struct stat* existing)
@@ -207,6 +356,7 @@ void TWholeFile::OpenBeside(const struct stat* existing)
     // Created with the mode a new file gets; one that is replaced keeps its own.
     const size_t slash = target_.rfind('/');
     const std::string base = target_.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, MaxBaseBytes);
+    const TSignalsHeld held;
     for (int k = 0; k < MaxNameTries && fd_ < 0; ++k) {
         temporary_ = FolderOf(target_) + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(k);
         fd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -217,7 +367,7 @@ void TWholeFile::OpenBeside(const struct stat* existing)
         temporary_.clear();
         FailErrno();
     }
-    Arm(temporary_, name_);
+    Arm(temporary_, created_, name_);
     if (existing && ::fchmod(fd_, existing->st_mode & 07777) != 0)
         FailErrno();
 }
@@ -232,9 +382,15 @@ void TWholeFile::Discard()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    if (out_ >= 0)
+        ::close(out_);
+    out_ = -1;
     if (!temporary_.empty())
         ::unlink(temporary_.c_str());
     temporary_.clear();
+    if (!created_.empty())
+        ::unlink(created_.c_str());
+    created_.clear();
     Disarm();
 }
 
@@ -314,22 +470,16 @@ void TWholeFile::Erase(uint64_t begin, uint64_t end)
 
 void TWholeFile::CopyOntoTarget()
 {
-    const int out = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (out < 0)
-        FailErrno();
     buffer_.resize(BufferBytes);
-    try {
-        for (uint64_t at = 0; at < size_;) {
-            const size_t n = size_t(std::min<uint64_t>(BufferBytes, size_ - at));
-            ReadIn(at, buffer_.data(), n);
-            WriteOut(out, buffer_.data(), n);
-            at += n;
-        }
-    } catch (...) {
-        ::close(out);
-        throw;
+    for (uint64_t at = 0; at < size_;) {
+        const size_t n = size_t(std::min<uint64_t>(BufferBytes, size_ - at));
+        ReadIn(at, buffer_.data(), n);
+        WriteOut(out_, buffer_.data(), n);
+        at += n;
     }
     buffer_.clear();
+    const int out = out_;
+    out_ = -1;
     if (::close(out) != 0)
         FailErrno();
 }
@@ -352,6 +502,7 @@ void TWholeFile::Commit()
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         FailErrno();
     temporary_.clear();
+    created_.clear();
     Disarm();
     // The rename itself reaches the disk with the folder; a folder that
     // cannot be synced has still taken it.

@@ -5,10 +5,18 @@
 // writable, memory, a signal that ends the run) leaves the file that was
 // there byte for byte and no temporary file behind.
 //
-// A target that is a symbolic link is written through: the link stays and
-// the file it leads to is replaced. A target that is no regular file (a
-// device, a pipe) cannot be replaced in one step: the bytes gather in an
-// unnamed scratch file and are copied onto it at the end.
+// Nothing is replaced that a shell's `>` could not write: an existing target
+// is first opened for writing as the kernel opens it for `>` (so its mode,
+// and the kernel's protection of links planted in shared folders, apply),
+// and only a target that this open reaches is replaced. A symbolic link is
+// written through: the link stays and the file it leads to is replaced.
+//
+// A target that is no regular file cannot be replaced in one step: the bytes
+// gather in a scratch file in $TMPDIR and are written onto it at the end,
+// through the descriptor that open gave. A name for a stream the program
+// already has open (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N)
+// is written through that descriptor, at its offset, after what it holds.
+// A pipe that nobody reads is refused at once rather than waited for.
 //
 // No Qt: the GIF writer and the PNG writer share it.
 #pragma once
@@ -46,6 +54,7 @@ public:
 
 private:
     void FailErrno() const;
+    void OpenExisting();
     void OpenScratch();
     void OpenBeside(const struct stat* existing); // null for a new file
     void Flush();
@@ -57,9 +66,11 @@ private:
 
     std::string name_;      // as the script gave it: the messages name it
     std::string target_;    // the file replaced, the links followed
-    std::string temporary_; // beside target_; empty for a scratch file
-    int fd_ = -1;
-    bool inPlace_ = false;  // target_ is no regular file
+    std::string temporary_; // beside target_, or the scratch file in $TMPDIR
+    std::string created_;   // a file that opening the target made (through a link that led nowhere)
+    int fd_ = -1;           // the temporary file
+    int out_ = -1;          // the target as opened for writing; kept for one that is written in place
+    bool inPlace_ = false;  // the target is no regular file, or a stream
     uint64_t size_ = 0;
     uint64_t flushed_ = 0;  // bytes of size_ already in the file
     std::vector<char> buffer_;

@@ -1,0 +1,90 @@
+// A script opened or dropped on the page, played as every runner plays one:
+// from the program's start, on a fresh plate with the random source as at
+// start. The page says so before a plate that holds nodes is replaced. The
+// worker plays it in slices, so the page stays responsive; below the window
+// the page shows how far it is ("Zeile K von N"), and the stop button or
+// Escape ends it, leaving the plate as that line left it. Pause holds the
+// script while it plays, and the plate never sees that click.
+"use strict";
+(() => {
+  const { worker, errorBox } = window.plateFace;
+  const beyond = document.getElementById("Beyond");
+
+  const style = document.createElement("style");
+  style.textContent = `
+  #Playback { margin-left: 8px; font: 12px Tahoma, "Liberation Sans", "DejaVu Sans", sans-serif; }
+  #PlayConfirm { font: 12px Tahoma, "Liberation Sans", "DejaVu Sans", sans-serif; padding: 0;
+                 border: 1px solid #404040; background: #f0f0f0; color: #000000; max-width: 460px; }
+  #PlayConfirm p { margin: 0; padding: 12px; }
+  #PlayConfirm form { text-align: right; margin: 0; padding: 0 12px 12px 12px; }
+  #PlayConfirm button { min-width: 75px; margin-left: 6px; }`;
+  document.head.appendChild(style);
+
+  const make = (tag, props) => Object.assign(document.createElement(tag), props);
+  const bar = beyond.appendChild(make("span", { id: "Playback", hidden: true }));
+  const progress = bar.appendChild(make("span", { id: "PlayProgress" }));
+  progress.setAttribute("role", "status");
+  const stop = bar.appendChild(make("button", {
+    id: "PlayStop", type: "button", textContent: "Skript stoppen",
+    title: "Das Skript hier beenden; der Graph bleibt, wie es ihn bis hierher gemacht hat (Esc)" }));
+  stop.setAttribute("aria-keyshortcuts", "Escape");
+
+  // Asked before a plate that holds nodes is replaced.
+  const confirm = document.body.appendChild(make("dialog", { id: "PlayConfirm" }));
+  confirm.setAttribute("aria-labelledby", "PlayConfirmText");
+  confirm.appendChild(make("p", {
+    id: "PlayConfirmText",
+    textContent: "Ein Skript beginnt wie beim Start des Programms: mit einem neuen, leeren Graphen und " +
+                 "dem Zufall wie beim Start. Der Graph, der jetzt zu sehen ist, wird dabei ersetzt." }));
+  const form = confirm.appendChild(make("form", { method: "dialog" }));
+  form.appendChild(make("button", { id: "PlayReplace", value: "replace", textContent: "Ersetzen und abspielen" }));
+  form.appendChild(make("button", { id: "PlayCancel", value: "cancel", textContent: "Abbrechen" }));
+
+  let nodes = 0;      // on the plate now, as the face last said
+  let playing = false;
+  worker.addEventListener("message", (event) => {
+    const m = event.data;
+    if (m.type === "face")
+      nodes = m.face.nodes;
+    else if (m.type === "progress") {
+      playing = m.playing;
+      bar.hidden = !m.playing;
+      progress.textContent = `Skript: Zeile ${m.line} von ${m.lines}${m.held ? " (angehalten)" : ""} `;
+    } else if (m.type === "played") {
+      playing = false;
+      bar.hidden = true;
+    }
+  });
+
+  const stopPlaying = () => worker.postMessage({ cmd: "stopPlay" });
+  stop.addEventListener("click", stopPlaying);
+  document.addEventListener("keydown", (event) => {
+    // Escape closes an open box first, as it always does.
+    if (event.key === "Escape" && playing && !errorBox.open && !document.querySelector("dialog[open]")) {
+      event.preventDefault();
+      stopPlaying();
+    }
+  });
+
+  const start = (bytes) => {
+    bar.hidden = false;
+    progress.textContent = "Skript: neuer Graph ";
+    worker.postMessage({ cmd: "play", bytes }, [bytes]);
+  };
+  // page.js hands every opened or dropped file here. Its bytes are read at
+  // once: the file may be gone by the time the user has answered.
+  window.platePlayScript = async (file) => {
+    const bytes = await file.arrayBuffer();
+    if (nodes === 0) {
+      start(bytes);
+      return;
+    }
+    confirm.returnValue = "";
+    confirm.addEventListener("close", () => {
+      if (confirm.returnValue === "replace")
+        start(bytes);
+    }, { once: true });
+    confirm.showModal();
+    document.getElementById("PlayReplace").focus();
+  };
+})();
