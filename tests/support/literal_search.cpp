@@ -73,6 +73,12 @@ void FindPathLiteral(TPlate& plate)
     start->Kind = nkStart;
     goal->Kind = nkGoal;
 
+    // Which nodes wait in the open list, by their position in Nodes (the
+    // start's too: it stands there, as every start the search is given).
+    std::vector<char> waiting(size_t(plate.Nodes.Count()), 0);
+    const int32_t startAt = plate.Nodes.IndexOf(start);
+    if (startAt >= 0)
+        waiting[size_t(startAt)] = 1;
     std::vector<TBaseShape*> open{start};
     while (!open.empty() && !found) {
         TBaseShape* const current = open.back();
@@ -83,21 +89,25 @@ void FindPathLiteral(TPlate& plate)
                 continue;
             const int32_t g = Capped(Distance(current->X, current->Y, next->X, next->Y), current->G);
             const int32_t h = Distance(goal->X, goal->Y, next->X, next->Y);
-            const bool waiting = std::find(open.begin(), open.end(), next) != open.end();
+            const bool inOpen = waiting[size_t(position)] != 0;
             // A waiting node keeps a cheaper route; the same cost moves it over.
-            if (waiting && next->G < g)
+            if (inOpen && next->G < g)
                 continue;
             next->G = g;
             next->H = h;
             next->F = Capped(g, h);
             next->Parent = current;
-            if (!waiting) {
+            if (!inOpen) {
                 open.push_back(next);
+                waiting[size_t(position)] = 1;
                 found = found || next == goal;
             }
         }
         SortOpenListLiteral(open);
         open.erase(std::find(open.begin(), open.end(), current));
+        const int32_t currentAt = plate.Nodes.IndexOf(current);
+        if (currentAt >= 0)
+            waiting[size_t(currentAt)] = 0;
     }
 
     plate.PathFound = found;

@@ -1,7 +1,10 @@
 // A* written out from the search's rules alone, sharing no code with the
 // program's search (facsSteer/pathsearch.cpp): its own reset, its own scores,
-// the open list scanned for every neighbour and searched for the node to
-// remove, and the list sort written out again from its rules. It is the
+// the open list searched for the node to remove and sorted after every
+// expansion by the list sort written out again from its rules. Whether a node
+// waits in the open list it keeps beside it, by position, rather than
+// scanning the list for each neighbour: the answer is the same, and the
+// fuzzer's twin plate runs it on every frame. It is the
 // reference that the fast TPlate::FindPath must match bit for bit, the
 // benchmark's "plain" figure, and no part of the program.
 #pragma once
