@@ -6,11 +6,11 @@
 // or two. After every
 // frame and every action the plate's invariants must hold.
 //
-// Each input runs twice: first on the window or the plate alone, then, from
-// the same random seed, on the node runner's core (the plate alone with both
-// halves of every job in turn on one thread, as the browser edition runs
-// them), and both runs must print the same; every frame of either is held
-// against a twin plate on the plain paths (lists, fields and pixels).
+// Each input runs twice: first on the window or the plate alone, every frame
+// held against a twin plate on the plain paths (lists, fields and pixels);
+// then, from the same random seed, on the node runner's core (the plate alone
+// with both halves of every job in turn on one thread, as the browser edition
+// runs them), which must print the same.
 //
 // An input that starts with a control byte B (below 0x20, not a tab or a line
 // break) sets how it runs: B & 1 on the plate alone; with B & 2 as well, the
@@ -229,7 +229,8 @@ void RunLine(TCheckedSession& session, const std::string& line, int64_t& failAt)
 namespace {
 
 // One run of the input's lines on one face; returns what the lines printed.
-std::string RunInput(const std::string& input, bool alone, int64_t failAt)
+// With twin, every frame is held against the twin plate on the plain paths.
+std::string RunInput(const std::string& input, bool alone, int64_t failAt, bool twin)
 {
     TCheckedSession::TLimits limits;
     limits.MaxNodes = 1500;
@@ -238,7 +239,7 @@ std::string RunInput(const std::string& input, bool alone, int64_t failAt)
     limits.MaxFrameCost = 1500000; // 38 frames on 200 nodes, 2 on 1100, 1 on 1500
     limits.Window = !alone;
     // A frame cut short by a failed allocation leaves no frame to compare.
-    limits.Twin = failAt < 0;
+    limits.Twin = twin && failAt < 0;
     TCheckedSession session(limits);
     int64_t held = -1; // the count while the session checks
     session.Checking = [&held](bool checking) {
@@ -274,17 +275,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                   : mode.FailAt < 0 ? "on the plate alone"
                                     : "on the plate alone, large allocation " + std::to_string(mode.FailAt + 1) +
                                           " failing";
-    const std::string printed = RunInput(input, mode.Alone, mode.FailAt);
+    const std::string printed = RunInput(input, mode.Alone, mode.FailAt, true);
     if (mode.FailAt >= 0)
         return 0;
 
     // The same input again, from the same seed, on the node runner's core:
     // the plate alone with both halves of every job in turn on one thread,
-    // as the browser edition runs them. It must print the same.
+    // as the browser edition runs them. It must print the same; its frames
+    // are those the twin has just held to the plain paths, so it is spared
+    // the twin.
     RandomState = seed;
     currentMode = "on the plate alone, one core (PLATE_ONE_CORE=1 build/plate-replay --no-window)";
     TTwoCores::SetOneCore(true);
-    const std::string oneCore = RunInput(input, true, -1);
+    const std::string oneCore = RunInput(input, true, -1, false);
     TTwoCores::SetOneCore(false);
     if (oneCore != printed) {
         size_t at = 0;
