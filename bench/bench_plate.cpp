@@ -86,6 +86,7 @@ struct TResult {
     int64_t Edges = 0;           // joined pairs at the end
     double EdgePixels = 0;       // pixels walked to draw every pair once, millions
     double ListFloor = 0;        // writing as many list entries into the same lists, ms
+    double CountFloor = 0;       // every node's neighbour count without a list, ms; -1 where not measured
     int64_t LiteralFrames = 0;
     double LiteralRebuild = 0, LiteralSearch = 0, LiteralMove = 0;
     double LoopFrame = 0;        // frame time in the real loop, with the repaint
@@ -146,6 +147,66 @@ double TimeListFloor(TPlate& plate)
         }
         times.push_back(MsSince(start));
     }
+    return Median(times);
+}
+
+// The floor of a rebuild that writes no list at all: every node's count of
+// neighbours, which is all the spacing rule needs of a list besides the
+// nearest node, from per-row prefix counts of the positions: for each row
+// within reach, the points within the row's half-width are one difference
+// of two prefix sums (a rounded distance is below A exactly when the squared
+// one is at most A^2 - A). Each count is checked against the list the frame
+// wrote. -1 when the positions' box is too large for the table or a count
+// disagrees.
+double TimeCountFloor(const TPlate& plate)
+{
+    const int32_t n = plate.Nodes.Count();
+    if (n == 0)
+        return -1;
+    const int64_t attach = plate.Nodes[0]->AttachDist;
+    int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
+    for (const TPoint& p : plate.Positions) {
+        minX = std::min<int64_t>(minX, p.X), maxX = std::max<int64_t>(maxX, p.X);
+        minY = std::min<int64_t>(minY, p.Y), maxY = std::max<int64_t>(maxY, p.Y);
+    }
+    const int64_t w = maxX - minX + 1, h = maxY - minY + 1;
+    if (w * h > 4000000 || attach < 1 || attach > 1000)
+        return -1;
+    const int64_t limit = attach * attach - attach;
+    std::vector<int64_t> half(size_t(attach), -1);
+    for (int64_t dy = 0; dy < attach; ++dy)
+        for (int64_t dx = 0; dx * dx + dy * dy <= limit; ++dx)
+            half[size_t(dy)] = dx;
+    std::vector<int32_t> prefix(size_t(h) * size_t(w + 1));
+    std::vector<int32_t> counts(static_cast<size_t>(n));
+    std::vector<double> times;
+    for (int round = 0; round < 9; ++round) {
+        const auto start = Clock::now();
+        std::fill(prefix.begin(), prefix.end(), 0);
+        for (const TPoint& p : plate.Positions)
+            ++prefix[size_t(p.Y - minY) * size_t(w + 1) + size_t(p.X - minX + 1)];
+        for (int64_t y = 0; y < h; ++y) {
+            int32_t* row = prefix.data() + size_t(y) * size_t(w + 1);
+            for (int64_t x = 1; x <= w; ++x)
+                row[x] += row[x - 1];
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            const int64_t px = plate.Positions[size_t(i)].X - minX, py = plate.Positions[size_t(i)].Y - minY;
+            int64_t c = -1; // the node itself
+            for (int64_t y = std::max<int64_t>(py - attach + 1, 0); y <= std::min(py + attach - 1, h - 1); ++y) {
+                const int64_t reach = half[size_t(std::llabs(y - py))];
+                if (reach < 0)
+                    continue;
+                const int32_t* row = prefix.data() + size_t(y) * size_t(w + 1);
+                c += row[std::min(px + reach, w - 1) + 1] - row[std::max<int64_t>(px - reach, 0)];
+            }
+            counts[size_t(i)] = int32_t(c);
+        }
+        times.push_back(MsSince(start));
+    }
+    for (int32_t i = 0; i < n; ++i)
+        if (size_t(counts[size_t(i)]) != plate.Nodes[i]->Neighbors.size())
+            return -1;
     return Median(times);
 }
 
@@ -251,6 +312,7 @@ TResult RunCase(const TCase& c, const TSettings& s)
     r.Present = Median(present);
     CountEdges(plate, r);
     r.ListFloor = TimeListFloor(plate);
+    r.CountFloor = TimeCountFloor(plate);
 
     if (s.Loop)
         TimeInputLatency(plate, r, r.Frame);
@@ -333,24 +395,24 @@ bool InChild(Fn fn, std::string& out, double& peakMb)
 std::string Serialise(const TResult& r)
 {
     char buf[1024];
-    std::snprintf(buf, sizeof buf, "%lld %.6f %.6f %.6f %.6f %.6f %.6f %.6f %lld %.6f %lld %.6f %.6f %.6f %.6f %.6f %.6f %.6f",
+    std::snprintf(buf, sizeof buf, "%lld %.6f %.6f %.6f %.6f %.6f %.6f %.6f %lld %.6f %lld %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f",
                   (long long)r.Frames, r.Fps, r.Frame, r.Rebuild, r.Move, r.Search, r.Draw, r.Present,
                   (long long)r.Edges, r.EdgePixels, (long long)r.LiteralFrames, r.LiteralRebuild, r.LiteralMove,
-                  r.LiteralSearch, r.LoopFrame, r.RadiusLatency, r.PauseLatency, r.ListFloor);
+                  r.LiteralSearch, r.LoopFrame, r.RadiusLatency, r.PauseLatency, r.ListFloor, r.CountFloor);
     return buf;
 }
 
 bool Parse(const std::string& text, TResult& r)
 {
     long long frames = 0, edges = 0, literalFrames = 0;
-    const int got = std::sscanf(text.c_str(), "%lld %lf %lf %lf %lf %lf %lf %lf %lld %lf %lld %lf %lf %lf %lf %lf %lf %lf",
+    const int got = std::sscanf(text.c_str(), "%lld %lf %lf %lf %lf %lf %lf %lf %lld %lf %lld %lf %lf %lf %lf %lf %lf %lf %lf",
                                 &frames, &r.Fps, &r.Frame, &r.Rebuild, &r.Move, &r.Search, &r.Draw, &r.Present,
                                 &edges, &r.EdgePixels, &literalFrames, &r.LiteralRebuild, &r.LiteralMove,
-                                &r.LiteralSearch, &r.LoopFrame, &r.RadiusLatency, &r.PauseLatency, &r.ListFloor);
+                                &r.LiteralSearch, &r.LoopFrame, &r.RadiusLatency, &r.PauseLatency, &r.ListFloor, &r.CountFloor);
     r.Frames = frames;
     r.Edges = edges;
     r.LiteralFrames = literalFrames;
-    return got == 18;
+    return got == 19;
 }
 
 std::string LoadAverage()
@@ -365,9 +427,9 @@ std::string LoadAverage()
 
 void PrintHeader()
 {
-    std::printf("| nodes | attach | pairs | edge Mpx | fps | frame ms | rebuild | list floor | move | search | draw | present "
+    std::printf("| nodes | attach | pairs | edge Mpx | fps | frame ms | rebuild | list floor | count floor | move | search | draw | present "
                 "| plain rebuild+move+search ms | speed-up | loop frame ms | input wait ms | peak MB |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
 }
 
 void PrintRow(const TCase& c, const TResult& r)
@@ -377,8 +439,11 @@ void PrintRow(const TCase& c, const TResult& r)
     char latency[64] = "-";
     if (r.RadiusLatency >= 0 && r.PauseLatency >= 0)
         std::snprintf(latency, sizeof latency, "%.1f / %.1f", r.RadiusLatency, r.PauseLatency);
-    std::printf("| %d | %d | %lld | %.2f | %.1f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.2f | %.1fx | %.2f | %s | %.0f |\n",
-                c.Nodes, c.Attach, (long long)r.Edges, r.EdgePixels, r.Fps, r.Frame, r.Rebuild, r.ListFloor, r.Move, r.Search,
+    char countFloor[32] = "-";
+    if (r.CountFloor >= 0)
+        std::snprintf(countFloor, sizeof countFloor, "%.3f", r.CountFloor);
+    std::printf("| %d | %d | %lld | %.2f | %.1f | %.3f | %.3f | %.3f | %s | %.3f | %.3f | %.3f | %.3f | %.2f | %.1fx | %.2f | %s | %.0f |\n",
+                c.Nodes, c.Attach, (long long)r.Edges, r.EdgePixels, r.Fps, r.Frame, r.Rebuild, r.ListFloor, countFloor, r.Move, r.Search,
                 r.Draw, r.Present, literal, fast > 0 ? literal / fast : 0.0, r.LoopFrame, latency, r.PeakMb);
     std::fflush(stdout);
 }
@@ -392,8 +457,8 @@ int ParseArguments(int argc, char** argv, TSettings& settings, std::vector<TCase
     TOptions options("bench-plate", "[--quick] [--case NODES ATTACH] [--settle FRAMES] [--no-loop] [--no-plain]",
                      "Times the frame step on fixed plates and prints a table: frames per second,\n"
                      "the median time of each phase, the plain rebuild and search, input waits and\n"
-                     "peak memory, and the floor of the list writes. Each case runs in a child\n"
-                     "process of its own.\n",
+                     "peak memory, and the floors of the list writes and of counting neighbours\n"
+                     "without lists. Each case runs in a child process of its own.\n",
                      PLATE_VERSION);
     bool quick = false, oneCase = false, settle = false;
     options.Flag("--quick", "four small cases (or the one --case names), fewer frames", [&] { quick = true; });

@@ -1,5 +1,29 @@
 #include "twocores.h"
 
+#include <cstdlib>
+
+namespace {
+#ifdef __EMSCRIPTEN__
+std::atomic<bool> oneCore{true};
+#else
+std::atomic<bool> oneCore{std::getenv("PLATE_ONE_CORE") != nullptr};
+#endif
+} // namespace
+
+void TTwoCores::SetOneCore(bool on)
+{
+#ifndef __EMSCRIPTEN__
+    oneCore.store(on);
+#else
+    (void)on;
+#endif
+}
+
+bool TTwoCores::OneCore()
+{
+    return oneCore.load(std::memory_order_relaxed);
+}
+
 bool THandOff::AwaitRelease() const
 {
     TState now;
@@ -8,21 +32,32 @@ bool THandOff::AwaitRelease() const
     return now == TState::Released;
 }
 
+// In turn: the second half waits for Join.
+static void StartInTurn(const std::function<void(int)>*& started, const std::function<void(int part)>& job)
+{
+    started = &job;
+}
+
+static void JoinInTurn(const std::function<void(int)>*& started)
+{
+    const std::function<void(int)>* job = started;
+    started = nullptr;
+    if (job)
+        (*job)(1);
+}
+
 #ifdef __EMSCRIPTEN__
 
 TTwoCores::~TTwoCores() = default;
 
 void TTwoCores::Start(const std::function<void(int part)>& job)
 {
-    started_ = &job;
+    StartInTurn(started_, job);
 }
 
 void TTwoCores::Join()
 {
-    const std::function<void(int)>* job = started_;
-    started_ = nullptr;
-    if (job)
-        (*job)(1);
+    JoinInTurn(started_);
 }
 
 #else
@@ -65,6 +100,8 @@ void TTwoCores::HelperLoop()
 
 void TTwoCores::Start(const std::function<void(int part)>& job)
 {
+    if (OneCore())
+        return StartInTurn(started_, job);
     if (!helper_.joinable())
         helper_ = std::thread([this] { HelperLoop(); }); // a failure to start throws before any half runs
     {
@@ -77,6 +114,8 @@ void TTwoCores::Start(const std::function<void(int part)>& job)
 
 void TTwoCores::Join()
 {
+    if (started_)
+        return JoinInTurn(started_);
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return job_ == nullptr; });
     std::exception_ptr error = helperError_;

@@ -33,10 +33,18 @@ public:
     void Start(const std::function<void(int part)>& job);
     void Join();
 
+    // Set, every TTwoCores of the process runs its halves in turn on the
+    // calling thread, as the browser edition does: job(0) first, job(1) in
+    // Join. It starts set when the environment holds PLATE_ONE_CORE, so a
+    // run can be held against a one-core run of the same script; the
+    // pictures and lists are the same either way. Change it only while no
+    // job runs.
+    static void SetOneCore(bool oneCore);
+    static bool OneCore();
+
 private:
-#ifdef __EMSCRIPTEN__
-    const std::function<void(int)>* started_ = nullptr;
-#else
+    const std::function<void(int)>* started_ = nullptr; // the half that Join runs, in turn
+#ifndef __EMSCRIPTEN__
     void HelperLoop();
 
     std::thread helper_;

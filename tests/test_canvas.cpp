@@ -1,6 +1,7 @@
 // The drawing surface: pen, brush and current point that stay in force,
 // rectangles, ellipses and lines with their clipping, and the frame copy.
 #include "platform/canvas.h"
+#include "tests/support/pixel_rules.h"
 
 #include <QtTest>
 
@@ -58,6 +59,10 @@ private slots:
     void lineCoversBothEnds();
     void lineAndItsReverseCoverTheSamePixels();
     void thickLineIsWider();
+    void thickLinesCoverTheRulesPixels_data();
+    void thickLinesCoverTheRulesPixels();
+    void ellipsesCoverTheRulesPixels_data();
+    void ellipsesCoverTheRulesPixels();
 
     void shapesReachingFarOutsideAreClipped();
     void linesWithFarAwayEndsAreClipped_data();
@@ -281,6 +286,100 @@ void TestCanvas::thickLineIsWider()
     }
     QCOMPARE(thin.count(clYellow), 16);
     QCOMPARE(thick.count(clYellow), 32);
+}
+
+// The 2-pixel pen of every path step, pixel by pixel against the rule
+// (tests/support/pixel_rules.h): each covered pixel and no other.
+void TestCanvas::thickLinesCoverTheRulesPixels_data()
+{
+    QTest::addColumn<qlonglong>("x0");
+    QTest::addColumn<qlonglong>("y0");
+    QTest::addColumn<qlonglong>("x1");
+    QTest::addColumn<qlonglong>("y1");
+    QTest::addColumn<int>("width");
+    const auto row = [](const char* name, qlonglong x0, qlonglong y0, qlonglong x1, qlonglong y1, int width = 2) {
+        QTest::newRow(name) << x0 << y0 << x1 << y1 << width;
+    };
+    row("horizontal: the row below doubles it", 2, 10, 37, 10);
+    row("vertical: the column to the right doubles it", 20, 1, 20, 28);
+    row("shallow, rounding the half steps down", 1, 3, 38, 14);
+    row("steep, leftwards and up", 30, 28, 25, 0);
+    row("a diagonal counts as along x", 4, 4, 25, 25);
+    row("a single point covers two pixels", 7, 7, 7, 7);
+    row("along the last row: the second row is clipped", 0, 29, 39, 29);
+    row("along the last column, steep", 39, 0, 37, 29);
+    row("from far off the sheet across it", -3000000000LL + INT32_MAX, 17, 50, -4);
+    row("both ends at the ends of the 32-bit range", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    row("width three, as a pen may be set", 3, 25, 36, 2, 3);
+}
+
+void TestCanvas::thickLinesCoverTheRulesPixels()
+{
+    QFETCH(qlonglong, x0);
+    QFETCH(qlonglong, y0);
+    QFETCH(qlonglong, x1);
+    QFETCH(qlonglong, y1);
+    QFETCH(int, width);
+    Sheet s(40, 30);
+    s.canvas.Pen.Color = clYellow;
+    s.canvas.Pen.Width = width;
+    s.canvas.MoveTo(int32_t(x0), int32_t(y0));
+    s.canvas.LineTo(int32_t(x1), int32_t(y1));
+    const std::vector<uint8_t> want = RulePixels(40, 30, int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1), width);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            QVERIFY2((s.at(x, y) == clYellow) == (want[size_t(y * 40 + x)] == 1),
+                     qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+}
+
+// Ellipses pixel by pixel against the rule (tests/support/pixel_rules.h):
+// the outline, the fill, and nothing else. Each is drawn at several places
+// on one sheet, so the rows kept from the one before are held to it too.
+void TestCanvas::ellipsesCoverTheRulesPixels_data()
+{
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("penWidth");
+    QTest::newRow("a node: radius 3") << 6 << 6 << 1;
+    QTest::newRow("the start or the goal: radius 5") << 10 << 10 << 1;
+    QTest::newRow("a node after a path step's pen") << 6 << 6 << 2;
+    QTest::newRow("wide and flat") << 17 << 6 << 1;
+    QTest::newRow("narrow and tall, odd sides") << 5 << 19 << 1;
+    QTest::newRow("all outline: the pen as wide as the half-axis") << 8 << 8 << 4;
+    QTest::newRow("a clear pen: all brush") << 9 << 7 << 0;
+    QTest::newRow("larger than the kept sizes") << 70 << 66 << 1;
+}
+
+void TestCanvas::ellipsesCoverTheRulesPixels()
+{
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(int, penWidth);
+    const int size = 96;
+    // Inside, astride each edge and corner, and wholly off the sheet.
+    const int places[][2] = {{20, 30}, {-3, 40}, {size - 4, 7}, {50, -2}, {40, size - 3}, {-5, -4}, {size + 2, 3}};
+    Sheet s(size, size);
+    s.canvas.Pen.Color = clGreen;
+    s.canvas.Pen.Width = std::max(penWidth, 1);
+    s.canvas.Pen.Style = penWidth == 0 ? TPenStyle::psClear : TPenStyle::psSolid;
+    s.canvas.Brush.Color = clRed;
+    std::vector<uint8_t> want(size_t(size * size), 0);
+    for (const auto& place : places) {
+        const int x = place[0], y = place[1];
+        s.canvas.Ellipse(x, y, x + w, y + h);
+        const std::vector<uint8_t> one = EllipsePixels(size, size, x, y, x + w, y + h, penWidth);
+        for (size_t k = 0; k < want.size(); ++k)
+            if (one[k])
+                want[k] = one[k];
+    }
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const uint8_t mark = want[size_t(y * size + x)];
+            const TColor expected = mark == 2 ? clRed : mark == 1 ? clGreen : clBackground;
+            QVERIFY2(s.at(x, y) == expected,
+                     qPrintable(QStringLiteral("pixel %1,%2 is %3, not %4").arg(x).arg(y).arg(hex(s.at(x, y)))
+                                    .arg(hex(expected))));
+        }
 }
 
 void TestCanvas::shapesReachingFarOutsideAreClipped()

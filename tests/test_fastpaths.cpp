@@ -10,11 +10,14 @@
 #include "facsSteer/plate.h"
 #include "platform/rtl.h"
 #include "tests/support/literal_search.h"
+#include "tests/support/pixel_rules.h"
 #include "tests/support/scenes.h"
+#include "tests/support/twin_plate.h"
 
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -114,21 +117,6 @@ void CompareSearches(const TPlate& fast, const TPlate& plain)
     }
 }
 
-// The edges as the frame step first drew them: a line per listed edge.
-void DrawEveryListedEdge(TPlate& plate)
-{
-    TCanvas& canvas = plate.BackBuffer->Canvas();
-    for (int32_t i = 0; i < plate.Nodes.Count(); ++i) {
-        for (const int32_t nb : plate.Nodes[i]->Neighbors) {
-            canvas.Pen.Color = clMaroon;
-            canvas.Pen.Style = TPenStyle::psSolid;
-            canvas.Pen.Width = 1;
-            canvas.MoveTo(plate.Positions[size_t(i)].X, plate.Positions[size_t(i)].Y);
-            canvas.LineTo(plate.Positions[size_t(nb)].X, plate.Positions[size_t(nb)].Y);
-        }
-    }
-}
-
 void ComparePictures(const TPlate& fast, const TPlate& plain)
 {
     const TCanvas& a = fast.BackBuffer->Canvas();
@@ -169,35 +157,6 @@ void AddPlateRows()
     row("attach 1000 still on the grid", 120, TLayout::Uniform, 1000, 30);
     row("attach beyond the grid's range takes the plain check", 60, TLayout::Uniform, 1001, 30);
     row("attach zero joins nothing", 60, TLayout::Clusters, 0, 30);
-}
-
-// The pixels of the line from (x0, y0) to (x1, y1) by the rounding rule the
-// canvas keeps: along the longer axis u (x on a tie), ends ordered by u and
-// then v, v(u) = v0 + floor((2 (u - u0) dv + du) / (2 du)).
-std::vector<uint8_t> RulePixels(int width, int height, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
-{
-    std::vector<uint8_t> marks(size_t(width) * size_t(height), 0);
-    const bool xMajor = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
-    int64_t u0 = xMajor ? x0 : y0, v0 = xMajor ? y0 : x0, u1 = xMajor ? x1 : y1, v1 = xMajor ? y1 : x1;
-    if (u0 > u1 || (u0 == u1 && v0 > v1)) {
-        std::swap(u0, u1);
-        std::swap(v0, v1);
-    }
-    const int64_t du = u1 - u0, dv = v1 - v0;
-    const int64_t uSize = xMajor ? width : height, vSize = xMajor ? height : width;
-    for (int64_t u = std::max<int64_t>(u0, 0); u <= std::min<int64_t>(u1, uSize - 1); ++u) {
-        int64_t v = v0;
-        if (du > 0) {
-            const __int128 num = (__int128)2 * (u - u0) * dv + du, den = 2 * du;
-            __int128 q = num / den;
-            if (num % den < 0)
-                --q;
-            v = v0 + int64_t(q);
-        }
-        if (v >= 0 && v < vSize)
-            marks[size_t(xMajor ? v * width + u : u * width + v)] = 1;
-    }
-    return marks;
 }
 
 // Which pixels of the canvas are white, as marks like RulePixels gives them.
@@ -282,6 +241,78 @@ class TestFastPaths : public QObject {
     Q_OBJECT
 
 private slots:
+    // Whole frame steps, as the program runs them (grid, both cores, painter
+    // or mask, search), each against a twin that runs the same frame from the
+    // same state on the plain paths.
+    void framesMatchATwinOnThePlainPaths_data() { AddPlateRows(); }
+    void framesMatchATwinOnThePlainPaths()
+    {
+        QFETCH(int, count);
+        QFETCH(int, layout);
+        QFETCH(int, attach);
+        QFETCH(int, repel);
+        const auto plan = RandomLayout(uint32_t(count) * 31u + uint32_t(attach), count, TLayout(layout), attach, repel);
+        auto live = MakePlate(plan);
+        if (count > 1) {
+            live->StartNode = live->Nodes[0];
+            live->GoalNode = live->Nodes[count - 1];
+        }
+        TTwinPlate twin;
+        for (int frame = 0; frame < 4; ++frame) {
+            twin.Mirror(*live);
+            live->Step();
+            const std::string difference = twin.CompareFrame(*live);
+            QVERIFY2(difference.empty(), ("frame " + std::to_string(frame) + ": " + difference).c_str());
+        }
+    }
+
+    // The twin must see each kind of fault a fast path could make: a list
+    // entry, a score, the open list's order, a velocity, a pixel.
+    void twinNamesAWrongListEntryFieldOrPixel_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a neighbour left out") << 0 << "neighbour list";
+        QTest::newRow("a score one too high") << 1 << "scores";
+        QTest::newRow("two waiting nodes swapped") << 2 << "open list";
+        QTest::newRow("a velocity off by its last bit") << 3 << "position or velocity";
+        QTest::newRow("one pixel of another colour") << 4 << "pixel (";
+    }
+    void twinNamesAWrongListEntryFieldOrPixel()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, named);
+        auto live = MakePlate(RandomLayout(5, 300, TLayout::Uniform, 60, 20));
+        live->StartNode = live->Nodes[0];
+        live->GoalNode = live->Nodes[299];
+        RunFrames(*live, 3);
+        TTwinPlate twin;
+        twin.Mirror(*live);
+        live->Step();
+        TBaseShape* busy = nullptr;
+        for (TBaseShape* node : live->Nodes)
+            if (!busy || node->Neighbors.size() > busy->Neighbors.size())
+                busy = node;
+        QVERIFY(busy->Neighbors.size() > 1 && live->OpenList.Count() > 1);
+        switch (fault) {
+        case 0: busy->Neighbors.pop_back(); break;
+        case 1: ++busy->F; break;
+        case 2: {
+            TNodeList swapped;
+            swapped.Add(live->OpenList[1]);
+            swapped.Add(live->OpenList[0]);
+            for (int32_t k = 2; k < live->OpenList.Count(); ++k)
+                swapped.Add(live->OpenList[k]);
+            live->OpenList = swapped;
+            break;
+        }
+        case 3: busy->VX = std::nextafter(busy->VX, 1e9); break;
+        default: live->BackBuffer->Canvas().ScanLine(200)[300] ^= 0x10; break;
+        }
+        const std::string difference = twin.CompareFrame(*live);
+        QVERIFY2(difference.find(named.toStdString()) != std::string::npos, difference.c_str());
+    }
+
     // Three frames in a row, so that nodes move, kept nearest indices carry
     // over and the seed runs on.
     void rebuildMatchesThePlainCheck_data() { AddPlateRows(); }

@@ -4,10 +4,14 @@
 #include "agenten/agent.h"
 #include "facsSteer/plate.h"
 #include "platform/rtl.h"
+#include "tests/support/literal_search.h"
 #include "tests/support/scenes.h"
+
+#include <climits>
 
 #include <QtTest>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -65,6 +69,10 @@ private slots:
     void searchUsesPositionsAtSearchTime();
     void manyEqualRoutesOnALattice_data();
     void manyEqualRoutesOnALattice();
+    void scoresFarOffThePlateAreCapped_data();
+    void scoresFarOffThePlateAreCapped();
+    void tiesComeOutAsTheListSortLeavesThem_data();
+    void tiesComeOutAsTheListSortLeavesThem();
 };
 
 void TestSearch::tieBetweenTwoRoutesGoesToTheFirst_data()
@@ -355,6 +363,104 @@ void TestSearch::manyEqualRoutesOnALattice()
     // Each expanded node other than the start was reached from one expanded before it.
     for (int k = 1; k < expanded.size(); ++k)
         QVERIFY(expanded.mid(0, k).contains(g.plate.Nodes.IndexOf(g[expanded[k]]->Parent)));
+}
+
+// Distances beyond the 32-bit range: a rounded distance is held at INT32_MAX,
+// and so is every sum of G and H, so no score wraps round to a negative one
+// that would jump the open list. The reference search must agree to the bit.
+void TestSearch::scoresFarOffThePlateAreCapped_data()
+{
+    QTest::addColumn<QList<QPoint>>("points"); // start first, goal last
+    QTest::addColumn<int>("attach");
+    QTest::addColumn<int>("node"); // whose scores are checked
+    QTest::addColumn<int>("g");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("f");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("a goal far off the plate: H and F held")
+        << QList<QPoint>{{100, 100}, {150, 100}, {INT32_MAX, INT32_MIN}} << 115 << 1 << 50 << INT32_MAX << INT32_MAX
+        << false;
+    QTest::newRow("a goal far off, reached: its G and F held")
+        << QList<QPoint>{{-2000000000, 0}, {0, 0}, {2000000000, 0}} << 2100000000 << 2 << INT32_MAX << 0 << INT32_MAX
+        << true;
+    QTest::newRow("a step on the way: G + H held")
+        << QList<QPoint>{{-2000000000, 0}, {0, 0}, {2000000000, 0}} << 2100000000 << 1 << 2000000000 << 2000000000
+        << INT32_MAX << true;
+}
+
+void TestSearch::scoresFarOffThePlateAreCapped()
+{
+    QFETCH(QList<QPoint>, points);
+    QFETCH(int, attach);
+    QFETCH(int, node);
+    QFETCH(int, g);
+    QFETCH(int, h);
+    QFETCH(int, f);
+    QFETCH(bool, found);
+    std::vector<TPoint> at;
+    for (const QPoint& p : points)
+        at.push_back({p.x(), p.y()});
+    Graph fast(at, attach), plain(at, attach);
+    const int goal = int(at.size()) - 1;
+    fast.search(0, goal);
+    plain.plate.StartNode = plain[0];
+    plain.plate.GoalNode = plain[goal];
+    FindPathLiteral(plain.plate);
+
+    QCOMPARE(fast.plate.PathFound, found);
+    QCOMPARE(fast[node]->G, g);
+    QCOMPARE(fast[node]->H, h);
+    QCOMPARE(fast[node]->F, f);
+    QCOMPARE(plain.plate.PathFound, found);
+    QCOMPARE(fast.order(fast.plate.PathList), plain.order(plain.plate.PathList));
+    QCOMPARE(fast.order(fast.plate.OpenList), plain.order(plain.plate.OpenList));
+    for (int i = 0; i <= goal; ++i)
+        QVERIFY(fast[i]->G == plain[i]->G && fast[i]->H == plain[i]->H && fast[i]->F == plain[i]->F &&
+                fast[i]->Closed == plain[i]->Closed);
+}
+
+// The open list's order among equal F, as its sort leaves it: the program's
+// list sort and the reference's, written apart, both give the documented
+// orders. Each entry is named by its F's position among the entries.
+void TestSearch::tiesComeOutAsTheListSortLeavesThem_data()
+{
+    QTest::addColumn<QList<int>>("f");     // F of entries 0, 1, 2, ...
+    QTest::addColumn<QList<int>>("order"); // the entries as the sort leaves them
+    QTest::newRow("four ties") << QList<int>{7, 7, 7, 7} << QList<int>{2, 3, 0, 1};
+    QTest::newRow("three ties") << QList<int>{7, 7, 7} << QList<int>{2, 1, 0};
+    QTest::newRow("two ties") << QList<int>{7, 7} << QList<int>{1, 0};
+    QTest::newRow("a tie behind the smallest") << QList<int>{0, 22, 22} << QList<int>{2, 1, 0};
+    QTest::newRow("one entry") << QList<int>{5} << QList<int>{0};
+    QTest::newRow("mixed, with runs of ties")
+        << QList<int>{3, 9, 3, 9, 1, 3, 9, 1} << QList<int>{3, 6, 1, 5, 0, 2, 7, 4};
+}
+
+void TestSearch::tiesComeOutAsTheListSortLeavesThem()
+{
+    QFETCH(QList<int>, f);
+    QFETCH(QList<int>, order);
+    std::vector<std::unique_ptr<TBaseShape>> nodes;
+    TNodeList list;
+    std::vector<TBaseShape*> reference;
+    for (int value : f) {
+        nodes.push_back(std::make_unique<TBaseShape>());
+        nodes.back()->F = value;
+        list.Add(nodes.back().get());
+        reference.push_back(nodes.back().get());
+    }
+    list.Sort(CompareByF);
+    SortOpenListLiteral(reference);
+    QList<int> program, literal;
+    for (int k = 0; k < list.Count(); ++k) {
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i].get() == list[k])
+                program << int(i);
+            if (nodes[i].get() == reference[size_t(k)])
+                literal << int(i);
+        }
+    }
+    QCOMPARE(program, order);
+    QCOMPARE(literal, order);
 }
 
 QTEST_APPLESS_MAIN(TestSearch)

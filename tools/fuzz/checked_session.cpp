@@ -86,12 +86,23 @@ public:
         if (s_.turnsThisLine_ >= s_.limits_.MaxIdle || s_.frames_ >= s_.limits_.MaxFrames ||
             s_.frameCost_ >= s_.limits_.MaxFrameCost)
             throw TOverLimit{};
+        const bool twin = frameRuns && s_.twin_;
+        if (twin) {
+            s_.Hold(true);
+            s_.twin_->Mirror(plate);
+            s_.Hold(false);
+        }
         action();
         ++s_.turnsThisLine_;
         if (frameRuns) {
             ++s_.frames_;
             s_.frameCost_ += std::max<int64_t>(int64_t(plate.Nodes.Count()) * plate.Nodes.Count(), 1);
             s_.CheckFrame();
+        }
+        if (twin) {
+            s_.Hold(true);
+            s_.Fail(s_.twin_->CompareFrame(plate));
+            s_.Hold(false);
         }
         s_.CheckAction();
     }
@@ -127,6 +138,8 @@ TCheckedSession::TCheckedSession(const TLimits& limits)
     else
         face_ = std::make_unique<TPlateFace>();
     checks_ = std::make_unique<TCheckingFace>(*this, *face_);
+    if (limits.Twin)
+        twin_ = std::make_unique<TTwinPlate>();
     runner_ = std::make_unique<TScriptRunner>(*checks_, out_, err_); // no picture writer: snapshots are bad lines
 }
 

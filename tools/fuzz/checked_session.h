@@ -5,12 +5,15 @@
 // nodes (a Create Nodes or a middle click that would pass it is left out), at
 // most MaxIdle idle turns per idle line, MaxFrames frames, and MaxFrameCost
 // in all, a frame on n nodes costing n * n (a dense plate's frame grows so):
-// a large plate gets a few frames.
+// a large plate gets a few frames. Each frame runs again on a twin plate
+// along the plain paths, from the same state, and must give the same lists,
+// fields and pixels.
 // Snapshots and recordings are left out. Script() holds the lines that did run, a script that
 // plate-replay runs the same way.
 #pragma once
 
 #include "replay.h"
+#include "tests/support/twin_plate.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +31,7 @@ public:
         bool KeepScript = true; // a long run logs its lines itself and keeps its memory flat
         int64_t MaxFrameCost = INT64_MAX;
         bool Window = true; // false: the plate alone, as plate-replay --no-window
+        bool Twin = true;   // every frame held against a twin on the plain paths (tests/support/twin_plate.h)
     };
 
     explicit TCheckedSession(const TLimits& limits);
@@ -80,6 +84,7 @@ private:
     std::unique_ptr<TScriptFace> face_;      // the window, or the plate alone
     std::unique_ptr<TCheckingFace> checks_;  // between the runner and face_
     std::unique_ptr<TScriptRunner> runner_;
+    std::unique_ptr<TTwinPlate> twin_;
     std::vector<std::string> script_;
     std::string failure_;
     int64_t frames_ = 0;

@@ -6,6 +6,12 @@
 // or two. After every
 // frame and every action the plate's invariants must hold.
 //
+// Each input runs twice: first on the window or the plate alone, every frame
+// held against a twin plate on the plain paths (lists, fields and pixels);
+// then, from the same random seed, on the node runner's core (the plate alone
+// with both halves of every job in turn on one thread, as the browser edition
+// runs them), which must print the same.
+//
 // An input that starts with a control byte B (below 0x20, not a tab or a line
 // break) sets how it runs: B & 1 on the plate alone; with B & 2 as well, the
 // next byte N > 0 makes the N-th large allocation of the run fail. The error
@@ -16,6 +22,8 @@
 // written to plate-fuzz-failure.txt (in the directory of PLATE_FUZZ_REPRO_DIR,
 // else the current one), ready for build/plate-replay.
 #include "checked_session.h"
+#include "platform/rtl.h"
+#include "platform/twocores.h"
 #include "replay.h"
 
 #include <sanitizer/common_interface_defs.h>
@@ -175,17 +183,20 @@ void RunLine(TCheckedSession& session, const std::string& line, int64_t& failAt)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    std::string input(reinterpret_cast<const char*>(data), size);
-    TFuzzMode mode = TakeMode(input);
+namespace {
 
+// One run of the input's lines on one face; returns what the lines printed.
+// With twin, every frame is held against the twin plate on the plain paths.
+std::string RunInput(const std::string& input, bool alone, int64_t failAt, bool twin)
+{
     TCheckedSession::TLimits limits;
     limits.MaxNodes = 1500;
     limits.MaxIdle = 20;
     limits.MaxFrames = 400;
     limits.MaxFrameCost = 1500000; // 38 frames on 200 nodes, 2 on 1100, 1 on 1500
-    limits.Window = !mode.Alone;
+    limits.Window = !alone;
+    // A frame cut short by a failed allocation leaves no frame to compare.
+    limits.Twin = twin && failAt < 0;
     TCheckedSession session(limits);
     int64_t held = -1; // the count while the session checks
     session.Checking = [&held](bool checking) {
@@ -195,19 +206,56 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             largeUntilFailure = held;
     };
     current = &session;
-    currentMode = !mode.Alone     ? ""
-                  : mode.FailAt < 0 ? "on the plate alone"
-                                    : "on the plate alone, large allocation " + std::to_string(mode.FailAt + 1) +
-                                          " failing";
     failures = 0;
+    std::string printed;
     size_t lines = 0;
     for (size_t at = 0; at <= input.size() && lines < MaxLines; ++lines) {
         size_t end = input.find('\n', at);
         if (end == std::string::npos)
             end = input.size();
-        RunLine(session, input.substr(at, end - at), mode.FailAt);
+        RunLine(session, input.substr(at, end - at), failAt);
+        printed += session.Output();
         at = end + 1;
     }
     current = nullptr;
+    return printed;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string input(reinterpret_cast<const char*>(data), size);
+    TFuzzMode mode = TakeMode(input);
+    const uint32_t seed = RandomState;
+    currentMode = !mode.Alone     ? ""
+                  : mode.FailAt < 0 ? "on the plate alone"
+                                    : "on the plate alone, large allocation " + std::to_string(mode.FailAt + 1) +
+                                          " failing";
+    const std::string printed = RunInput(input, mode.Alone, mode.FailAt, true);
+    if (mode.FailAt >= 0)
+        return 0;
+
+    // The same input again, from the same seed, on the node runner's core:
+    // the plate alone with both halves of every job in turn on one thread,
+    // as the browser edition runs them. It must print the same; its frames
+    // are those the twin has just held to the plain paths, so it is spared
+    // the twin.
+    RandomState = seed;
+    currentMode = "on the plate alone, one core (PLATE_ONE_CORE=1 build/plate-replay --no-window)";
+    TTwoCores::SetOneCore(true);
+    const std::string oneCore = RunInput(input, true, -1, false);
+    TTwoCores::SetOneCore(false);
+    if (oneCore != printed) {
+        size_t at = 0;
+        while (at < printed.size() && at < oneCore.size() && printed[at] == oneCore[at])
+            ++at;
+        const std::string path = ReproPath();
+        std::ofstream file(path);
+        file << "# the plate alone on one core printed otherwise from byte " << at << "\n" << input << "\n";
+        std::fprintf(stderr, "plate fuzz: one core printed otherwise from byte %zu\nthe input is in %s\n", at,
+                     path.c_str());
+        std::abort();
+    }
     return 0;
 }

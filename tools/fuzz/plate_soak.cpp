@@ -1,10 +1,12 @@
 // Soak run: many frames with random commands while the plate grows and shrinks
 // between 0 and --max-nodes nodes, every invariant checked after every frame
-// and action. Memory: the live heap is sampled after every frame; its peak over
+// and action, and every frame held against a twin plate that runs it again on
+// the plain paths (literal rebuild, reference search, one line per listed
+// edge): lists, fields and pixels must agree (--no-twin leaves that out). Memory: the live heap is sampled after every frame; its peak over
 // the run must stay within what the largest plate needed when it was built up
 // first, and emptying the plate at the end must give back what it took.
 //
-//   plate-soak [--frames N] [--max-nodes M] [--seed S] [--script FILE]
+//   plate-soak [--frames N] [--max-nodes M] [--seed S] [--script FILE] [--no-twin]
 //
 // Meant for the sanitizer build. --script writes every line that ran, a
 // script for plate-replay that repeats the run.
@@ -44,8 +46,8 @@ struct TSoak {
     int64_t Peak = 0;
     int32_t MostNodes = 0;
 
-    TSoak(uint32_t seed, int32_t maxNodes)
-        : Session(TCheckedSession::TLimits{maxNodes, 1, INT64_MAX, false}), Random(seed)
+    TSoak(uint32_t seed, int32_t maxNodes, bool twin)
+        : Session(TCheckedSession::TLimits{maxNodes, 1, INT64_MAX, false, INT64_MAX, true, twin}), Random(seed)
     {
     }
 
@@ -123,6 +125,7 @@ struct TSoakOptions {
     int32_t MaxNodes = 3000;
     uint32_t Seed = 1;
     std::string Script; // where the commands are written, if anywhere
+    bool Twin = true;   // every frame against the plain paths
 };
 
 TSoakOptions ReadOptions(int argc, char** argv)
@@ -144,8 +147,11 @@ TSoakOptions ReadOptions(int argc, char** argv)
             options.Seed = uint32_t(std::strtoul(value(), nullptr, 10));
         else if (!std::strcmp(argv[i], "--script"))
             options.Script = value();
+        else if (!std::strcmp(argv[i], "--no-twin"))
+            options.Twin = false;
         else {
-            std::fprintf(stderr, "usage: plate-soak [--frames N] [--max-nodes M] [--seed S] [--script FILE]\n");
+            std::fprintf(stderr,
+                         "usage: plate-soak [--frames N] [--max-nodes M] [--seed S] [--script FILE] [--no-twin]\n");
             std::exit(2);
         }
     }
@@ -221,7 +227,7 @@ int main(int argc, char** argv)
 {
     const TSoakOptions options = ReadOptions(argc, argv);
     const auto start = std::chrono::steady_clock::now();
-    TSoak soak(options.Seed, options.MaxNodes);
+    TSoak soak(options.Seed, options.MaxNodes, options.Twin);
     if (!options.Script.empty())
         soak.Log.open(options.Script);
     THeapMarks heap;
