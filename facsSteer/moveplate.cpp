@@ -317,6 +317,7 @@ void TMovePlate::ShowPlate()
     SetFontColor(Lbl_Pfad, Shown.StatusColor);
     SetCaption(Lbl_Pfad, Shown.Status);
     SetColor(Shown.Background);
+    const bool pictureShown = PictureChanged || viewChanged_;
     if (PictureChanged || viewChanged_) {
         PictureChanged = false;
         viewChanged_ = false;
@@ -325,6 +326,34 @@ void TMovePlate::ShowPlate()
         if (searchView_.On() && ImagePaint->underMouse())
             ShowSearchTip(MouseX, MouseY);
     }
+    if (Projector && Projector->isVisible() && pictureShown)
+        Projector->Show(ImagePaint->Picture(),
+                        QString::fromStdString(Shown.Status + " · " + Shown.Count + " Knoten"), Shown.StatusColor,
+                        searchView_.On() ? QString::fromStdString(SearchFigures(*this)) : QString());
+}
+
+void TMovePlate::SwitchProjector()
+{
+    if (!Projector) {
+        Projector = new TProjector(this);
+        Projector->OnMouseMove = [this](int x, int y) {
+            Application.Dispatch([&] { ImagePaintMouseMove(ImagePaint, TShiftState(), x, y); });
+        };
+        Projector->OnMouseUp = [this](int button, int x, int y) {
+            const TMouseButton b = button == 0 ? TMouseButton::mbLeft : button == 1 ? TMouseButton::mbRight
+                                                                                    : TMouseButton::mbMiddle;
+            Application.Dispatch([&] { ImagePaintMouseUp(ImagePaint, b, TShiftState(), x, y); });
+        };
+    }
+    if (Projector->isVisible()) {
+        Projector->hide();
+        activateWindow();
+        return;
+    }
+    Projector->showFullScreen();
+    Projector->activateWindow();
+    viewChanged_ = true;
+    ShowPlate();
 }
 
 namespace {
@@ -402,6 +431,9 @@ void TMovePlate::FormKeyDown(QObject*, int Key)
         break;
     case TKeyAction::Tempo:
         SetTempo(TFramePacer::Next(Tempo()));
+        break;
+    case TKeyAction::Projector:
+        SwitchProjector();
         break;
     case TKeyAction::CursorStart:
     case TKeyAction::CursorGoal:

@@ -8,6 +8,7 @@
 #include "../platform/controls.h"
 #include "../platform/image.h"
 #include "platecursor.h"
+#include "projector.h"
 #include "plate.h"
 #include "searchview.h"
 
@@ -90,6 +91,10 @@ public:
     // when it shows none.
     const std::string& SearchTip() const { return searchTip_; }
     const TPlateCursor& Cursor() const { return cursor_; }
+    // The projector (F11): the plate enlarged on the whole screen; F11 again
+    // closes it. nullptr until first opened.
+    void SwitchProjector();
+    TProjector* Projector = nullptr;
     QMessageBox* HelpBox = nullptr; // made on the first F1
 
     // A label's text colour, as the window shows it.
