@@ -39,6 +39,7 @@ struct TResult {
 TResult Measure(QApplication& app, TMovePlate& window, int& frames, int32_t tempo, double seconds)
 {
     window.SetTempo(tempo);
+    Application.WakeIdle();
     // A second to settle into the tempo, then the measured stretch.
     QTimer::singleShot(300, &app, [&] { app.quit(); });
     app.exec();
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
         }
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    EnsureRuntimeDir();
     QApplication app(argc, argv);
     std::printf("bench-tempo: the window's loop, %.1f s a setting; frames a second / CPU %% of one core\n\n", seconds);
     std::printf("| nodes | max | 60 | 25 | 10 | 2 |\n|---:|---|---|---|---|---|\n");
