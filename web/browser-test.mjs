@@ -53,11 +53,11 @@ const browser = await puppeteer.launch(browserName === "firefox" ? {
 console.log(`browser: ${await browser.version()}`);
 
 // 792 wide: the window at its designed size, pixel for pixel.
-async function openPage(width = 792, height = 700, mobile = false) {
+async function openPage(width = 792, height = 700, mobile = false, hash = "") {
   const page = await browser.newPage();
   page.on("pageerror", (error) => check(false, "the page runs without a script error", error.message));
   await page.setViewport({ width, height, isMobile: mobile, hasTouch: mobile });
-  await page.goto(pageUrl);
+  await page.goto(pageUrl + hash);
   await page.waitForFunction(() => window.plateTest !== undefined);
   await page.evaluate(() => { window.$click = (id) => document.getElementById(id).click(); });
   await page.evaluate(() => plateTest.ready());
@@ -522,10 +522,78 @@ async function platePoint(page, x, y) {
   return [box.x + (x + 0.5) * box.width / 770, box.y + (y + 0.5) * box.height / 451];
 }
 
+// Every control's size on the screen, in CSS px, that is smaller than a finger's target.
+const smallTargets = (page) => page.evaluate(() =>
+  [...document.querySelectorAll("#MovePlate button, #MovePlate input, #MovePlate [role=scrollbar], #Beyond button, #Beyond select")]
+    .filter((e) => e.getClientRects().length)
+    .map((e) => [e.id, e.getBoundingClientRect()])
+    .filter(([, r]) => r.width < 44 || r.height < 44)
+    .map(([id, r]) => `${id} ${Math.round(r.width)}x${Math.round(r.height)}`));
+
+async function fingers() {
+  // A browser that emulates no coarse pointer (Firefox) is asked by the link.
+  let page = await openPage(390, 844, true);
+  const coarse = await page.evaluate(() => matchMedia("(pointer: coarse)").matches);
+  if (!coarse) {
+    await page.close();
+    page = await openPage(390, 844, true, "#fingers");
+  }
+  check(await page.evaluate(() => document.body.classList.contains("fingers")),
+        coarse ? "on a narrow touch screen the page opens in the layout for fingers" : "#fingers opens the layout for fingers");
+  const plateBox = await (await page.$("#ImagePaint")).boundingBox();
+  const across = await page.evaluate(() => document.documentElement.clientWidth); // beside a scroll bar, if any
+  check(Math.abs(plateBox.width - across) < 1 && across >= 370 && plateBox.x === 0, "the plate across the full width",
+        JSON.stringify(plateBox));
+  equal(await smallTargets(page), [], "every control at least 44 x 44 CSS px");
+  equal(await page.$$eval("#MovePlate button", (all) => all.map((b) => b.textContent)),
+        ["Delete 10 Pts", "Attract/Repel", "Create Nodes", "Pause"], "with the designed captions");
+  const tap = async (id) => {
+    await page.$eval(`#${id}`, (e) => e.scrollIntoView({ block: "center" }));
+    const b = await (await page.$(`#${id}`)).boundingBox();
+    await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+  };
+  await tap("Button_Create");
+  await waitFor(page, "a tap presses Create Nodes", async () => (await text(page, "Label2")) === "40");
+  await page.evaluate(() => plateTest.hold(true));
+  const start = (await plate(page)).nodeAt[7];
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.touchscreen.tap(...(await platePoint(page, ...start)));
+  await waitFor(page, "a tap on the full-width plate picks the start", async () => (await plate(page)).start === "7");
+  await accessible(page, "in the layout for fingers");
+  await page.screenshot({ path: join(tmpdir(), `plate-390x844-fingers-${browserName}.png`), fullPage: true });
+  await tap("LayoutSwitch");
+  await waitFor(page, "one tap brings the designed layout back",
+                () => page.evaluate(() => !document.body.classList.contains("fingers")));
+  await page.close();
+}
+
+// A tablet is wide enough for the designed window, fitted; touch acts on it.
+async function tablet768() {
+  const tablet = await openPage(768, 1024, true);
+  const form = await (await tablet.$("#MovePlate")).boundingBox();
+  check(!(await tablet.evaluate(() => document.body.classList.contains("fingers"))) && Math.abs(form.width - 768) < 1,
+        "a 768 x 1024 tablet shows the designed window across its width", JSON.stringify(form));
+  const b = await (await tablet.$("#Button_Create")).boundingBox();
+  await tablet.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+  await waitFor(tablet, "a tap presses Create Nodes on the tablet", async () => (await text(tablet, "Label2")) === "40");
+  await accessible(tablet, "on a tablet");
+  await tablet.screenshot({ path: join(tmpdir(), `plate-768x1024-${browserName}.png`) });
+  await tablet.close();
+}
+
 async function phone() {
   const page = await openPage(390, 844, true);
   equal(await page.$eval("meta[name=viewport]", (m) => m.content), "width=device-width, initial-scale=1",
         "the page has a viewport meta tag");
+  // The designed layout, one tap away from the one for fingers.
+  if (await page.evaluate(() => document.body.classList.contains("fingers"))) {
+    await page.$eval("#LayoutSwitch", (e) => e.scrollIntoView({ block: "center" }));
+    const b = await (await page.$("#LayoutSwitch")).boundingBox();
+    await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+    await waitFor(page, "one tap brings the designed layout back",
+                  () => page.evaluate(() => !document.body.classList.contains("fingers")));
+    await page.evaluate(() => window.scrollTo(0, 0));
+  }
   const form = await (await page.$("#MovePlate")).boundingBox();
   const scale = 390 / 792;
   check(Math.abs(form.width - 390) < 0.5 && Math.abs(form.height - 584 * scale) < 0.5 && form.x === 0,
@@ -876,6 +944,8 @@ try {
   await page.close();
   await session();
   await liveRegion();
+  await fingers();
+  await tablet768();
   await phone();
   await largeScreen();
   await samePixels();
