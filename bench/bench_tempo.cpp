@@ -40,7 +40,7 @@ TResult Measure(QApplication& app, TMovePlate& window, int& frames, int32_t temp
 {
     window.SetTempo(tempo);
     Application.WakeIdle();
-    // A second to settle into the tempo, then the measured stretch.
+    // 0.3 s to settle into the tempo, then the measured stretch.
     QTimer::singleShot(300, &app, [&] { app.quit(); });
     app.exec();
     frames = 0;

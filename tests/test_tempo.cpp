@@ -1,7 +1,7 @@
 // The tempo: how many frames run over a stretch of fake time at each setting,
 // however the loop wakes, and the window's key that chooses it. Real time is
 // never waited for here: a benchmark measures the real frames a second
-// (bench/bench-tempo.sh).
+// (bench-tempo, web/tempo-bench.mjs).
 #include "commands_fixture.h"
 
 #include "platform/framepacer.h"
