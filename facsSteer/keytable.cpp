@@ -15,7 +15,8 @@ const TKeyBinding KeyTable[] = {
     {"o", TKeyAction::OpenList, TKeyScope::Window, "open-list", "die offene Liste als Tabelle"},
     {"v", TKeyAction::Compare, TKeyScope::Window, "compare", "A*, Dijkstra und gierige Suche im Vergleich"},
     {"r", TKeyAction::NextRule, TKeyScope::Window, "next-rule", "Regel der Schritte: A*, Dijkstra, gierig"},
-    {"t", TKeyAction::Tempo, TKeyScope::Window, "tempo", "Tempo: so schnell es geht, 60, 25, 10, 2 Bilder pro Sekunde"},
+    {"t", TKeyAction::Tempo, TKeyScope::Window, "tempo", "Tempo: so schnell es geht, 60, 25, 10, 2 Bilder pro Sekunde;\n"
+     "     langsam sieht man jedes Anlagern, Wegschieben und jeden neuen Pfad"},
     {"F11", TKeyAction::Projector, TKeyScope::Window, "projector", "Beamer: das Bild groß, den ganzen Schirm füllend"},
     {"s", TKeyAction::CursorStart, TKeyScope::Plate, "cursor-start", "(Bild mit Fokus, Pfeile wählen den Knoten) Startknoten"},
     {"z", TKeyAction::CursorGoal, TKeyScope::Plate, "cursor-goal", "(Bild mit Fokus) Zielknoten"},

@@ -222,6 +222,10 @@ void TMovePlate::CreateComponents()
     QWidget::setTabOrder(ButtonPause, Edi_NrRed);
     QWidget::setTabOrder(Edi_NrRed, SB_RepelDistRot);
     QWidget::setTabOrder(SB_RepelDistRot, ScrollBar_DistRot);
+    // The plate joins at the end, by Tab only: a click on it keeps the focus
+    // where it was, as designed.
+    ImagePaint->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(ScrollBar_DistRot, ImagePaint);
 }
 
 void TMovePlate::BindEvents()
@@ -244,6 +248,8 @@ void TMovePlate::BindEvents()
 
     // Attract/Repel answers the release of any mouse button, and the keyboard not at all.
     Button2->installEventFilter(this);
+    // The keyboard's cursor shows while the plate has the focus.
+    ImagePaint->installEventFilter(this);
 
     ImagePaint->OnMouseMove = [this](QObject* sender, TShiftState shift, int x, int y) {
         ImagePaintMouseMove(sender, shift, x, y);
@@ -256,6 +262,11 @@ void TMovePlate::BindEvents()
 
 bool TMovePlate::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == ImagePaint && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        cursor_.SetShown(event->type() == QEvent::FocusIn);
+        viewChanged_ = true;
+        ShowPlate();
+    }
     if (watched == Button2 && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         TMouseButton button;
@@ -306,14 +317,43 @@ void TMovePlate::ShowPlate()
     SetFontColor(Lbl_Pfad, Shown.StatusColor);
     SetCaption(Lbl_Pfad, Shown.Status);
     SetColor(Shown.Background);
+    const bool pictureShown = PictureChanged || viewChanged_;
     if (PictureChanged || viewChanged_) {
         PictureChanged = false;
         viewChanged_ = false;
-        ImagePaint->Show(searchView_.Shown(*this));
+        ImagePaint->Show(cursor_.Over(*this, searchView_.Shown(*this)));
         // The nodes under a resting pointer have moved or been searched anew.
         if (searchView_.On() && ImagePaint->underMouse())
             ShowSearchTip(MouseX, MouseY);
     }
+    if (Projector && Projector->isVisible() && pictureShown)
+        Projector->Show(ImagePaint->Picture(),
+                        QString::fromStdString(Shown.Status + " · " + Shown.Count + " Knoten"), Shown.StatusColor,
+                        searchView_.On() ? QString::fromStdString(SearchFigures(*this)) : QString());
+}
+
+void TMovePlate::SwitchProjector()
+{
+    if (!Projector) {
+        Projector = new TProjector(this);
+        Projector->OnMouseMove = [this](int x, int y) {
+            Application.Dispatch([&] { ImagePaintMouseMove(ImagePaint, TShiftState(), x, y); });
+        };
+        Projector->OnMouseUp = [this](int button, int x, int y) {
+            const TMouseButton b = button == 0 ? TMouseButton::mbLeft : button == 1 ? TMouseButton::mbRight
+                                                                                    : TMouseButton::mbMiddle;
+            Application.Dispatch([&] { ImagePaintMouseUp(ImagePaint, b, TShiftState(), x, y); });
+        };
+    }
+    if (Projector->isVisible()) {
+        Projector->hide();
+        activateWindow();
+        return;
+    }
+    Projector->showFullScreen();
+    Projector->activateWindow();
+    viewChanged_ = true;
+    ShowPlate();
 }
 
 namespace {
@@ -329,6 +369,18 @@ std::string KeyName(int key)
         return std::string(1, char('a' + (key - Qt::Key_A)));
     return {};
 }
+
+// The way an arrow key points; false for every other key.
+bool ArrowDirection(int key, TCursorDirection& direction)
+{
+    switch (key) {
+    case Qt::Key_Left: direction = TCursorDirection::Left; return true;
+    case Qt::Key_Right: direction = TCursorDirection::Right; return true;
+    case Qt::Key_Up: direction = TCursorDirection::Up; return true;
+    case Qt::Key_Down: direction = TCursorDirection::Down; return true;
+    default: return false;
+    }
+}
 } // namespace
 
 void TMovePlate::keyPressEvent(QKeyEvent* event)
@@ -337,8 +389,10 @@ void TMovePlate::keyPressEvent(QKeyEvent* event)
     // the count box keeps its letters, the bars their arrows.
     const int key = event->key();
     const TKeyScope scope = ImagePaint->hasFocus() ? TKeyScope::Plate : TKeyScope::Window;
+    TCursorDirection direction;
+    const bool arrow = scope == TKeyScope::Plate && ArrowDirection(key, direction);
     if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) ||
-        !FindKey(KeyName(key), scope)) {
+        (!arrow && !FindKey(KeyName(key), scope))) {
         QWidget::keyPressEvent(event);
         return;
     }
@@ -348,6 +402,14 @@ void TMovePlate::keyPressEvent(QKeyEvent* event)
 
 void TMovePlate::FormKeyDown(QObject*, int Key)
 {
+    TCursorDirection direction;
+    if (ImagePaint->hasFocus() && ArrowDirection(Key, direction)) {
+        cursor_.Move(*this, direction);
+        ImagePaint->setAccessibleDescription(QString::fromStdString(cursor_.Announcement(*this, searchView_.On())));
+        viewChanged_ = true;
+        ShowPlate();
+        return;
+    }
     const TKeyBinding* binding =
         FindKey(KeyName(Key), ImagePaint->hasFocus() ? TKeyScope::Plate : TKeyScope::Window);
     if (!binding)
@@ -367,9 +429,38 @@ void TMovePlate::FormKeyDown(QObject*, int Key)
         StepFrame();
         ShowPlate();
         break;
+    case TKeyAction::Tempo:
+        SetTempo(TFramePacer::Next(Tempo()));
+        break;
+    case TKeyAction::Projector:
+        SwitchProjector();
+        break;
+    case TKeyAction::CursorStart:
+    case TKeyAction::CursorGoal:
+    case TKeyAction::CursorNode: {
+        // The button's own handler at the cursor's node: the pointer, and
+        // with it the pause, stay as they are.
+        const TMouseButton button = binding->Action == TKeyAction::CursorStart ? TMouseButton::mbLeft
+                                    : binding->Action == TKeyAction::CursorGoal ? TMouseButton::mbRight
+                                                                                : TMouseButton::mbMiddle;
+        int32_t x = 0, y = 0;
+        if (cursor_.At(*this, x, y))
+            ImagePaintMouseUp(ImagePaint, button, TShiftState(), x, y);
+        viewChanged_ = true;
+        ShowPlate();
+        break;
+    }
     default:
         break;
     }
+}
+
+void TMovePlate::SetTempo(int32_t perSecond)
+{
+    ApplicationEvents1->Pacer.SetTempo(perSecond);
+    const QString title = QStringLiteral("A* in Graph");
+    setWindowTitle(Tempo() == TFramePacer::Uncapped ? title
+                                                    : title + QStringLiteral(" · Tempo %1 Bilder/s").arg(Tempo()));
 }
 
 void TMovePlate::ShowHelp()

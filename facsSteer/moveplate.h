@@ -7,6 +7,8 @@
 #include "../platform/application.h"
 #include "../platform/controls.h"
 #include "../platform/image.h"
+#include "platecursor.h"
+#include "projector.h"
 #include "plate.h"
 #include "searchview.h"
 
@@ -74,13 +76,25 @@ public:
     void SB_RepelDistRotChange(QObject* Sender);
 
     // Keys beyond the designed window, from the key table (keytable.h): F1
-    // the help, F2 the search view on or off, F3 one frame. Other keys
-    // change nothing.
+    // the help, F2 the search view on or off, F3 one frame, t the tempo;
+    // while the plate image has the focus (Tab, after the designed order),
+    // the arrows move the keyboard's cursor from node to node and s, z and k
+    // act at it as the left, right and middle buttons do at the pointer.
+    // Other keys change nothing.
     void FormKeyDown(QObject* Sender, int Key);
+    // The tempo of the frames (TFramePacer): Uncapped as designed, or at most
+    // perSecond frames a second; the title names a chosen one.
+    void SetTempo(int32_t perSecond);
+    int32_t Tempo() const { return ApplicationEvents1->Pacer.Tempo(); }
     bool SearchViewOn() const { return searchView_.On(); }
     // What the tooltip at the pointer says while the search view is on; empty
     // when it shows none.
     const std::string& SearchTip() const { return searchTip_; }
+    const TPlateCursor& Cursor() const { return cursor_; }
+    // The projector (F11): the plate enlarged on the whole screen; F11 again
+    // closes it. nullptr until first opened.
+    void SwitchProjector();
+    TProjector* Projector = nullptr;
     QMessageBox* HelpBox = nullptr; // made on the first F1
 
     // A label's text colour, as the window shows it.
@@ -106,6 +120,7 @@ private:
     TColor color_ = clSilver; // as designed; FormCreate makes it black
 
     TSearchView searchView_;
+    TPlateCursor cursor_; // shown while the plate image has the focus
     bool viewChanged_ = false; // the image must show the picture anew though the plate's is as it was
     std::string searchTip_;
 };

@@ -1,6 +1,7 @@
 #include "searchview.h"
 
 #include "keytable.h"
+#include "platecursor.h"
 
 #include "../platform/rtl.h"
 
@@ -329,6 +330,7 @@ void DrawSearchView(const TPlate& plate, TBitmap& picture)
         DrawTree(plate, picture.Canvas());
     DrawMarks(plate, picture.Canvas());
     DrawFigures(plate, picture.Canvas());
+    DrawStartGoalLetters(plate, picture.Canvas()); // start and goal read without colour
 }
 
 const TBitmap* TSearchView::Shown(const TPlate& plate)

@@ -3,6 +3,7 @@
 #include "rtl.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -114,14 +115,27 @@ TApplicationEvents::TApplicationEvents(QObject* owner)
     : QObject(owner)
 {
     timer_.setInterval(0);
+    timer_.setTimerType(Qt::PreciseTimer); // a slow tempo keeps its pace
     QObject::connect(&timer_, &QTimer::timeout, this, [this] {
         if (Application.InModalLoop()) {
             // The box's own loop must not run frames; its close wakes us again.
             timer_.stop();
             return;
         }
-        if (Idle())
+        // A frame that is not due yet is not run: the loop sleeps until it is.
+        const double wait = Pacer.Wait(Now());
+        if (wait > 0) {
+            timer_.start(int(wait + 0.999));
+            return;
+        }
+        if (Idle()) {
             timer_.stop();
+            return;
+        }
+        Pacer.Ran(Now());
+        const int next = int(Pacer.Wait(Now()) + 0.999);
+        if (timer_.interval() != next)
+            timer_.start(next);
     });
     Application.Register(this);
 }
@@ -151,6 +165,16 @@ bool TApplicationEvents::Idle()
 
 void TApplicationEvents::Wake()
 {
+    // A loop asleep until its next frame is due keeps its timer: input does
+    // not hurry the tempo.
     if (!timer_.isActive() && QCoreApplication::instance())
-        timer_.start();
+        timer_.start(0);
+}
+
+double TApplicationEvents::Now()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return double(clock.nsecsElapsed()) / 1e6;
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include "framepacer.h"
 #include "rtl.h"
 
 #include <functional>
@@ -80,17 +81,23 @@ void EnsureRuntimeDir();
 // input waiting. Done comes in as true; a handler that leaves it false is
 // called again as soon as the input that has arrived meanwhile is handled,
 // one that leaves it true lets the loop sleep until the next message.
+// Frames follow the pacer's tempo: back to back as designed, or, at a tempo
+// the user chose, the loop sleeps until the next frame is due, and input
+// that arrives meanwhile is handled without bringing the frame forward.
 class TApplicationEvents : public QObject {
 public:
     explicit TApplicationEvents(QObject* owner);
     ~TApplicationEvents() override;
 
     std::function<void(QObject* Sender, bool& Done)> OnIdle;
+    TFramePacer Pacer; // the tempo of the loop's own turns; Idle() called directly is not paced
 
     // One idle turn, as the loop runs it; returns the handler's Done.
     bool Idle();
     // Asks for an idle turn once the waiting input is handled.
     void Wake();
+    // The loop's clock, in milliseconds.
+    static double Now();
 
 private:
     // A zero-interval timer fires only after all waiting window-system input

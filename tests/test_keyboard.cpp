@@ -11,11 +11,13 @@
 
 namespace {
 
-// The controls in their tab order.
+// The controls in their tab order: the designed one, then the plate image,
+// which takes the focus for the keyboard's cursor.
 QList<QWidget*> TabOrder(TMovePlate& w)
 {
     return {w.ScrollBar1,  w.Button_Delete, w.Button2,         w.Button_Create,
-            w.ButtonPause, w.Edi_NrRed,     w.SB_RepelDistRot, w.ScrollBar_DistRot};
+            w.ButtonPause, w.Edi_NrRed,     w.SB_RepelDistRot, w.ScrollBar_DistRot,
+            w.ImagePaint};
 }
 
 QString NameOf(const QWidget* w)
@@ -57,7 +59,7 @@ void TestKeyboard::focusStartsOnTheMouseRadius()
 void TestKeyboard::tabWalksTheControls_data()
 {
     QTest::addColumn<bool>("backwards");
-    QTest::newRow("Tab walks the designed order and round again") << false;
+    QTest::newRow("Tab walks the designed order, then the plate, and round again") << false;
     QTest::newRow("Shift+Tab walks it backwards") << true;
 }
 

@@ -221,6 +221,10 @@ void TestReplay::badLineStopsTheScript_data()
     QTest::newRow("a button without a position is refused") << std::string("up left") << std::string("missing number") << std::string();
     QTest::newRow("up without a button is refused") << std::string("up") << std::string("missing button") << std::string();
     QTest::newRow("a negative frame count is refused") << std::string("idle -1") << std::string("negative count") << std::string();
+    QTest::newRow("tempo without a tempo is refused") << std::string("tempo") << std::string("missing tempo") << std::string();
+    QTest::newRow("a tempo of 0 frames is refused") << std::string("tempo 0") << std::string("tempo out of range") << std::string();
+    QTest::newRow("a tempo above 60 frames is refused") << std::string("tempo 61") << std::string("tempo out of range") << std::string();
+    QTest::newRow("tempo takes max or a number") << std::string("tempo fast") << std::string("not a number") << std::string();
     QTest::newRow("snapshot without a file is refused") << std::string("snapshot") << std::string("missing file name") << std::string();
     QTest::newRow("a tab is no blank, and shown")
         << std::string("idle\t2") << std::string("unknown word") << std::string("idle\\x092");

@@ -1,15 +1,22 @@
 # Puts the page together: page.html with the worker (the compiled module and
 # its glue) and the page's script in place of their markers.
-# The search view's script and the script player run after the page's, with
-# what the page lends them.
-#   cmake -DPAGE=... -DPAGE_SCRIPT=... -DSEARCH_SCRIPT=... -DPLAYBACK_SCRIPT=... -DMODULE=... -DWORKER=...
-#         -DOUTPUT=... -P assemble-page.cmake
+# The search view's script runs after the page's, with what the page lends
+# it; then the page's further features, the script player first.
+#   cmake -DPAGE=... -DPAGE_SCRIPT=... -DSEARCH_SCRIPT=... [-DMORE_SCRIPTS=a.js,b.js] -DMODULE=... -DWORKER=... -DOUTPUT=... -P assemble-page.cmake
 cmake_minimum_required(VERSION 3.16)
 file(READ ${PAGE} page)
 file(READ ${PAGE_SCRIPT} script)
 file(READ ${SEARCH_SCRIPT} search_script)
-file(READ ${PLAYBACK_SCRIPT} playback_script)
-set(script "${script}\n${search_script}\n${playback_script}")
+set(script "${script}\n${search_script}")
+# The page's further features, each a script of its own, in the order given
+# (comma-separated file names in MORE_SCRIPTS).
+if(MORE_SCRIPTS)
+  string(REPLACE "," ";" more "${MORE_SCRIPTS}")
+  foreach(file ${more})
+    file(READ ${file} more_script)
+    set(script "${script}\n${more_script}")
+  endforeach()
+endif()
 file(READ ${MODULE} module)
 file(READ ${WORKER} glue)
 set(worker "${module}\n${glue}")

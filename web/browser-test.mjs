@@ -52,11 +52,12 @@ const browser = await puppeteer.launch(browserName === "firefox" ? {
 });
 console.log(`browser: ${await browser.version()}`);
 
-async function openPage(width = 1000, height = 700, mobile = false) {
+// 792 wide: the window at its designed size, pixel for pixel.
+async function openPage(width = 792, height = 700, mobile = false, hash = "") {
   const page = await browser.newPage();
   page.on("pageerror", (error) => check(false, "the page runs without a script error", error.message));
   await page.setViewport({ width, height, isMobile: mobile, hasTouch: mobile });
-  await page.goto(pageUrl);
+  await page.goto(pageUrl + hash);
   await page.waitForFunction(() => window.plateTest !== undefined);
   await page.evaluate(() => { window.$click = (id) => document.getElementById(id).click(); });
   await page.evaluate(() => plateTest.ready());
@@ -204,12 +205,13 @@ async function layout(page) {
   equal(await page.$$eval("[tabindex]", (all) => all.filter((e) => e.tabIndex > 0).map((e) => e.id)), [],
         "no positive tabindex: the tab order is the document's");
   const order = [await page.evaluate(() => document.activeElement.id)];
-  for (let i = 1; i < 8; ++i) {
+  for (let i = 1; i < 9; ++i) {
     await page.keyboard.press("Tab");
     order.push(await page.evaluate(() => document.activeElement.id));
   }
   equal(order, ["ScrollBar1", "Button_Delete", "Button2", "Button_Create", "ButtonPause", "Edi_NrRed",
-                "SB_RepelDistRot", "ScrollBar_DistRot"], "the tab order");
+                "SB_RepelDistRot", "ScrollBar_DistRot", "ImagePaint"], "the tab order: the designed one, then the plate");
+  await page.focus("#ScrollBar1");
 }
 
 // ---- Commands ---------------------------------------------------------------
@@ -633,10 +635,78 @@ async function platePoint(page, x, y) {
   return [box.x + (x + 0.5) * box.width / 770, box.y + (y + 0.5) * box.height / 451];
 }
 
+// Every control's size on the screen, in CSS px, that is smaller than a finger's target.
+const smallTargets = (page) => page.evaluate(() =>
+  [...document.querySelectorAll("#MovePlate button, #MovePlate input, #MovePlate [role=scrollbar], #Beyond button, #Beyond select")]
+    .filter((e) => e.getClientRects().length)
+    .map((e) => [e.id, e.getBoundingClientRect()])
+    .filter(([, r]) => r.width < 44 || r.height < 44)
+    .map(([id, r]) => `${id} ${Math.round(r.width)}x${Math.round(r.height)}`));
+
+async function fingers() {
+  // A browser that emulates no coarse pointer (Firefox) is asked by the link.
+  let page = await openPage(390, 844, true);
+  const coarse = await page.evaluate(() => matchMedia("(pointer: coarse)").matches);
+  if (!coarse) {
+    await page.close();
+    page = await openPage(390, 844, true, "#fingers");
+  }
+  check(await page.evaluate(() => document.body.classList.contains("fingers")),
+        coarse ? "on a narrow touch screen the page opens in the layout for fingers" : "#fingers opens the layout for fingers");
+  const plateBox = await (await page.$("#ImagePaint")).boundingBox();
+  const across = await page.evaluate(() => document.documentElement.clientWidth); // beside a scroll bar, if any
+  check(Math.abs(plateBox.width - across) < 1 && across >= 370 && plateBox.x === 0, "the plate across the full width",
+        JSON.stringify(plateBox));
+  equal(await smallTargets(page), [], "every control at least 44 x 44 CSS px");
+  equal(await page.$$eval("#MovePlate button", (all) => all.map((b) => b.textContent)),
+        ["Delete 10 Pts", "Attract/Repel", "Create Nodes", "Pause"], "with the designed captions");
+  const tap = async (id) => {
+    await page.$eval(`#${id}`, (e) => e.scrollIntoView({ block: "center" }));
+    const b = await (await page.$(`#${id}`)).boundingBox();
+    await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+  };
+  await tap("Button_Create");
+  await waitFor(page, "a tap presses Create Nodes", async () => (await text(page, "Label2")) === "40");
+  await page.evaluate(() => plateTest.hold(true));
+  const start = (await plate(page)).nodeAt[7];
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.touchscreen.tap(...(await platePoint(page, ...start)));
+  await waitFor(page, "a tap on the full-width plate picks the start", async () => (await plate(page)).start === "7");
+  await accessible(page, "in the layout for fingers");
+  await page.screenshot({ path: join(tmpdir(), `plate-390x844-fingers-${browserName}.png`), fullPage: true });
+  await tap("LayoutSwitch");
+  await waitFor(page, "one tap brings the designed layout back",
+                () => page.evaluate(() => !document.body.classList.contains("fingers")));
+  await page.close();
+}
+
+// A tablet is wide enough for the designed window, fitted; touch acts on it.
+async function tablet768() {
+  const tablet = await openPage(768, 1024, true);
+  const form = await (await tablet.$("#MovePlate")).boundingBox();
+  check(!(await tablet.evaluate(() => document.body.classList.contains("fingers"))) && Math.abs(form.width - 768) < 1,
+        "a 768 x 1024 tablet shows the designed window across its width", JSON.stringify(form));
+  const b = await (await tablet.$("#Button_Create")).boundingBox();
+  await tablet.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+  await waitFor(tablet, "a tap presses Create Nodes on the tablet", async () => (await text(tablet, "Label2")) === "40");
+  await accessible(tablet, "on a tablet");
+  await tablet.screenshot({ path: join(tmpdir(), `plate-768x1024-${browserName}.png`) });
+  await tablet.close();
+}
+
 async function phone() {
   const page = await openPage(390, 844, true);
   equal(await page.$eval("meta[name=viewport]", (m) => m.content), "width=device-width, initial-scale=1",
         "the page has a viewport meta tag");
+  // The designed layout, one tap away from the one for fingers.
+  if (await page.evaluate(() => document.body.classList.contains("fingers"))) {
+    await page.$eval("#LayoutSwitch", (e) => e.scrollIntoView({ block: "center" }));
+    const b = await (await page.$("#LayoutSwitch")).boundingBox();
+    await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+    await waitFor(page, "one tap brings the designed layout back",
+                  () => page.evaluate(() => !document.body.classList.contains("fingers")));
+    await page.evaluate(() => window.scrollTo(0, 0));
+  }
   const form = await (await page.$("#MovePlate")).boundingBox();
   const scale = 390 / 792;
   check(Math.abs(form.width - 390) < 0.5 && Math.abs(form.height - 584 * scale) < 0.5 && form.x === 0,
@@ -683,14 +753,52 @@ async function phone() {
 }
 
 async function largeScreen() {
-  const page = await openPage(1800, 1300);
-  const box = await (await page.$("#ImagePaint")).boundingBox();
+  // Where the width sets the factor at exactly 2, the pixels stay sharp.
+  let page = await openPage(1584, 1400);
+  let box = await (await page.$("#ImagePaint")).boundingBox();
   equal([box.width, box.height, await page.$eval("#ImagePaint", (e) => getComputedStyle(e).imageRendering)],
-        [1540, 902, "pixelated"], "on a large screen the window doubles, its pixels sharp");
+        [1540, 902, "pixelated"], "on a large screen the window doubles, its pixels sharp at a whole factor");
   await page.evaluate(() => plateTest.hold(true));
   await page.mouse.click(...(await platePoint(page, 100, 100)), { button: "middle" });
   await page.evaluate(() => plateTest.ready());
   equal((await plate(page)).nodeAt, [[100, 100]], "a click lands on the plate pixel under the pointer");
+  await page.close();
+
+  // A 1920 x 1080 projector: any factor fills the height, smooth between whole ones.
+  page = await openPage(1920, 1080);
+  box = await (await page.$("#ImagePaint")).boundingBox();
+  const rendering = await page.$eval("#ImagePaint", (e) => getComputedStyle(e).imageRendering);
+  check(box.height >= 0.7 * 1080 && rendering === "auto",
+        "at 1920 x 1080 the plate fills most of the screen's height, smoothly scaled", JSON.stringify([box, rendering]));
+  await page.evaluate(() => plateTest.hold(true));
+  await page.mouse.click(...(await platePoint(page, 200, 150)), { button: "middle" });
+  await page.evaluate(() => plateTest.ready());
+  // The pointer stands on whole screen pixels, each 1.7 plate pixels here.
+  const [[cx, cy]] = (await plate(page)).nodeAt;
+  check(Math.abs(cx - 200) <= 1 && Math.abs(cy - 150) <= 1, "a click lands on the plate pixel under the pointer at any factor",
+        JSON.stringify([cx, cy]));
+  // Every text the page shows, measured on the screen.
+  const small = await page.evaluate(() => {
+    const stage = document.getElementById("Stage"), scale = stage.getBoundingClientRect().width / stage.offsetWidth;
+    const found = [];
+    for (const e of document.querySelectorAll("body *")) {
+      const own = [...e.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim()) ||
+                  e instanceof HTMLSelectElement || e instanceof HTMLInputElement;
+      if (!own || !e.getClientRects().length || e.closest(".offscreen, dialog:not([open]), [hidden], script"))
+        continue;
+      const px = parseFloat(getComputedStyle(e).fontSize) * (stage.contains(e) ? scale : 1);
+      if (px < 16)
+        found.push(`${e.id || e.tagName}: ${px.toFixed(1)}`);
+    }
+    return found;
+  });
+  equal(small, [], "at 1920 x 1080 every text is at least 16 px on the screen");
+  equal(await page.evaluate(() => [document.querySelectorAll("main, [role=main]").length,
+                                   document.querySelectorAll("h1").length,
+                                   document.getElementById("MovePlate").contains(document.querySelector("h1"))]),
+        [1, 1, false], "one main landmark and one level-one heading, outside the window's area");
+  await page.screenshot({ path: join(tmpdir(), `plate-1920x1080-${browserName}.png`) });
+  await accessible(page, "at 1920 x 1080");
   await page.close();
 }
 
@@ -875,6 +983,69 @@ async function searchView() {
   }
 }
 
+// ---- The tempo ----------------------------------------------------------------
+
+async function tempo() {
+  const page = await openPage();
+  equal(await page.$$eval("#Tempo option", (all) => all.map((o) => o.value)), ["max", "60", "25", "10", "2"],
+        "the Tempo select offers max, 60, 25, 10 and 2");
+  equal([await page.$eval("#Tempo", (e) => e.value), await page.$eval("#Tempo", (e) => e.closest("#Beyond") !== null)],
+        ["max", true], "it starts at max, below the window's area");
+  await page.focus("#ScrollBar1");
+  await page.keyboard.press("t");
+  await waitFor(page, "t goes to the next tempo", async () => (await page.$eval("#Tempo", (e) => e.value)) === "60");
+  await page.select("#Tempo", "2");
+  await typeCount(page, "40");
+  await page.click("#Button_Create");
+  await waitFor(page, "40 nodes", async () => (await text(page, "Label2")) === "40");
+  // Loose bounds: at 2 a second the worker sleeps between frames, at max it does not.
+  const slow = await framesRun(page, 1500);
+  check(slow <= 5, "at 2 frames a second the plate runs no frame that is not due", `${slow} frames in 1.5 s`);
+  await page.select("#Tempo", "max");
+  const fast = await framesRun(page, 500);
+  check(fast > 20, "at max the frames follow one another again", `${fast} frames in 0.5 s`);
+  const script = await page.evaluate(() => plateTest.session());
+  check(/(^|\n)tempo 60\n(.*\n)*tempo 2\n(.*\n)*tempo max\n/.test(script), "the session carries each tempo chosen", script.slice(0, 120));
+  const replayed = execFileSync(process.execPath, [nodeRunner], { input: script }).toString();
+  check(replayed === (await page.evaluate(() => plateTest.dump())), "and replays to the page's plate");
+  await accessible(page, "with the Tempo select");
+  await page.close();
+}
+
+// ---- The plate by keyboard ---------------------------------------------------
+
+async function keyboardPlate() {
+  const lines = ["up middle 300 200", "up middle 360 200", "up middle 300 260", "up middle 700 420", "move 50 60", "pause"];
+  const page = await openPage();
+  await page.evaluate(() => plateTest.hold(true));
+  for (const line of lines)
+    await page.evaluate((l) => plateTest.line(l), line);
+  await page.focus("#ScrollBar_DistRot");
+  await page.keyboard.press("Tab");
+  equal(await page.evaluate(() => document.activeElement.id), "ImagePaint", "Tab after the last bar reaches the plate");
+  await waitFor(page, "the cursor's node is announced", async () => (await text(page, "PlateCursorInfo")) === "Knoten 0");
+  for (const key of ["ArrowRight", "s", "ArrowLeft", "ArrowDown", "z", "k"])
+    await page.keyboard.press(key);
+  await waitFor(page, "k places a node", async () => (await plate(page)).nodes === "5");
+  const byMouse = execFileSync(process.execPath, [nodeRunner], {
+    input: [...lines, "up left 360 200", "up right 300 260", "up middle 300 260", "dump", ""].join("\n") }).toString();
+  equal(await page.evaluate(() => plateTest.dump()), byMouse,
+        "start, goal and a new node by keyboard leave the plate the same choices by mouse leave, pointer and pause kept");
+  await page.keyboard.press("F2");
+  await page.keyboard.press("F3"); // a search on the plate as it stands now
+  await page.keyboard.press("ArrowUp");
+  await waitFor(page, "with the view on the announcement gives G, H and F", async () =>
+    /^Knoten 0: G \d+ \+ H \d+ = F \d+/.test(await text(page, "PlateCursorInfo")));
+  await accessible(page, "with the plate focused");
+  // Without the focus on the plate, s picks nothing.
+  await page.focus("#ScrollBar1");
+  const before = await page.evaluate(() => plateTest.dump());
+  await page.keyboard.press("s");
+  await page.evaluate(() => plateTest.ready());
+  equal(await page.evaluate(() => plateTest.dump()), before, "s without the plate's focus picks nothing");
+  await page.close();
+}
+
 try {
   const page = await openPage();
   await layout(page);
@@ -888,10 +1059,14 @@ try {
   await scriptPlayback();
   await sessionOnFullPlate();
   await liveRegion();
+  await fingers();
+  await tablet768();
   await phone();
   await largeScreen();
   await samePixels();
   await searchView();
+  await tempo();
+  await keyboardPlate();
   await responsiveness();
 } catch (error) {
   check(false, "the browser test runs to its end", error.stack);

@@ -34,7 +34,9 @@
     caption("Lbl_RepelDistRot", face.repel);
     caption("Lbl_Pfad", face.status);
     $("Lbl_Pfad").style.color = face.statusColor;
-    const description = `Graph mit ${face.nodes} Knoten, ${face.found ? "Pfad gefunden" : "kein Pfad"}`;
+    // What the figures line says: the path's edges and length; with the view on, the search's work.
+    const description = `Graph mit ${face.nodes} Knoten, ${face.found ? `Pfad gefunden: ${face.edges} Kanten, Länge ${face.length}` : "kein Pfad"}` +
+                        (face.view ? `; expandiert ${face.expanded}, offen ${face.open}` : "");
     if (image.getAttribute("aria-label") !== description)
       image.setAttribute("aria-label", description);
     form.style.backgroundColor = face.background;
@@ -348,17 +350,18 @@
     image.addEventListener("pointercancel", (event) => lift(event, true));
   }
 
-  // The window as a whole fits the screen: scaled down on a small one, up by
-  // whole factors on a large one (pixels stay sharp), centred.
+  // The window as a whole fits the screen, scaled down on a small one and up
+  // on a large one by any factor, centred.
   const stage = $("Stage");
   function fit() {
     const width = stage.offsetWidth, height = stage.offsetHeight;
     const room = Math.min(window.innerWidth / width, window.innerHeight / height);
-    const scale = room >= 1 ? Math.floor(room) : room;
+    const scale = room; // any factor: pixels sharp at whole ones, smooth between
     const left = Math.max(0, Math.floor((window.innerWidth - width * scale) / 2));
     const top = Math.max(0, Math.floor((window.innerHeight - height * scale) / 2));
     stage.style.transform = `translate(${left}px, ${top}px) scale(${scale})`;
-    stage.classList.toggle("crisp", scale > 1);
+    stage.classList.toggle("crisp", scale > 1 && Number.isInteger(scale));
+    document.documentElement.style.setProperty("--stage-scale", String(scale));
   }
   window.addEventListener("resize", fit);
   fit();

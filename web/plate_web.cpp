@@ -5,7 +5,9 @@
 // JSON, the picture as R, G, B, A bytes for the page's canvas.
 #include "../facsSteer/plate.h"
 #include "../facsSteer/keytable.h"
+#include "../facsSteer/platecursor.h"
 #include "../facsSteer/searchview.h"
+#include "../platform/framepacer.h"
 #include "../tools/replay/lineecho.h"
 #include "../tools/replay/script.h"
 
@@ -27,11 +29,13 @@ enum : int { LineRan = 0, LineShowsMessage = 1, LineBad = 2, ScriptEnded = 3 };
 // the view's state on its toggle and the pointer's box only while it is on.
 struct TPageFace : TPlateFace {
     bool viewOn = false;
+    TFramePacer pacer; // the worker's free frames follow the tempo a line chose
     void SetSearchView(bool on) override
     {
         TPlateFace::SetSearchView(on);
         viewOn = on;
     }
+    void SetTempo(int32_t perSecond) override { pacer.SetTempo(perSecond); }
 };
 
 // The page's plate with its runner. Lines that print (dump) write into
@@ -39,6 +43,8 @@ struct TPageFace : TPlateFace {
 struct TPagePlate {
     TPageFace face;
     bool shownViewOn = false; // the view as the picture last handed out had it
+    TPlateCursor cursor;      // the keyboard's, shown while the page's plate has the focus
+    bool cursorMoved = false; // since the picture was last handed out
     std::ostringstream printed;
     std::ostringstream refused;
     std::string message;
@@ -118,6 +124,20 @@ std::string BarJson(const TPlate& plate, TBar bar)
     return "{\"min\":" + std::to_string(range.Min) + ",\"max\":" + std::to_string(range.Max) +
            ",\"large\":" + std::to_string(range.LargeChange) +
            ",\"position\":" + std::to_string(plate.BarPosition(bar)) + "}";
+}
+
+// What the search view's line of figures says, for the plate's text
+// alternative: the path's edges and length, the nodes expanded and waiting.
+std::string FiguresJson(const TPlate& plate)
+{
+    int32_t expanded = 0;
+    for (const TBaseShape* node : plate.Nodes)
+        expanded += node->Closed ? 1 : 0;
+    const bool found = plate.PathFound && SearchRan(plate);
+    return ",\"edges\":" + std::to_string(found ? plate.PathList.Count() : 0) +
+           ",\"length\":" + std::to_string(found ? plate.GoalNode->G : 0) +
+           ",\"expanded\":" + std::to_string(SearchRan(plate) ? expanded : 0) +
+           ",\"open\":" + std::to_string(SearchRan(plate) ? plate.OpenList.Count() : 0);
 }
 
 void KeepFrames(TPagePlate& page)
@@ -287,7 +307,7 @@ EMSCRIPTEN_KEEPALIVE int plate_picture_changed()
     const TPagePlate& page = Page();
     const TPlate& plate = page.face.Plate();
     const bool viewSwitched = plate.Picture && page.face.viewOn != page.shownViewOn;
-    return plate.PictureChanged || viewSwitched ? 1 : 0;
+    return plate.PictureChanged || viewSwitched || (plate.Picture && page.cursorMoved) ? 1 : 0;
 }
 
 // The plate as the script runner's dump prints it, for the browser test.
@@ -320,10 +340,16 @@ EMSCRIPTEN_KEEPALIVE void plate_face()
                "\",\"nodes\":" + std::to_string(face.Plate().Nodes.Count()) +
                ",\"found\":" + (face.Plate().PathFound ? "true" : "false") +
                ",\"view\":" + (face.viewOn ? "true" : "false") +
+               ",\"tempo\":" + std::to_string(face.pacer.Tempo()) + FiguresJson(face.Plate()) +
                ",\"bars\":{\"radius\":" + BarJson(face.Plate(), TBar::Radius) +
                ",\"attach\":" + BarJson(face.Plate(), TBar::Attach) +
                ",\"repel\":" + BarJson(face.Plate(), TBar::Repel) + "}}";
 }
+
+// The worker's free frames at the tempo chosen: milliseconds from now until
+// the next is due (0: run it now), and that one ran at now.
+EMSCRIPTEN_KEEPALIVE double plate_frame_wait(double now) { return Page().face.pacer.Wait(now); }
+EMSCRIPTEN_KEEPALIVE void plate_frame_ran(double now) { Page().face.pacer.Ran(now); }
 
 EMSCRIPTEN_KEEPALIVE int plate_picture_width() { return TPlate::ImageWidth; }
 EMSCRIPTEN_KEEPALIVE int plate_picture_height() { return TPlate::ImageHeight; }
@@ -334,10 +360,11 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* plate_picture()
 {
     TPagePlate& page = Page();
     TPlate& plate = page.face.Plate();
-    const TBitmap* picture = page.face.ShownPicture();
+    const TBitmap* picture = page.cursor.Over(plate, page.face.ShownPicture());
     if (!picture)
         return nullptr;
     page.shownViewOn = page.face.viewOn;
+    page.cursorMoved = false;
     plate.PictureChanged = false;
     const size_t count = size_t(picture->Width()) * size_t(picture->Height());
     rgba.resize(count * 4);
@@ -358,6 +385,29 @@ EMSCRIPTEN_KEEPALIVE void plate_search_info(int x, int y)
 {
     const TPagePlate& page = Page();
     returned = page.face.viewOn ? SearchInfoAt(page.face.Plate(), x, y) : std::string();
+}
+
+// The keyboard's cursor: shown (1) or hidden (0) as the plate takes or loses
+// the focus, moved by an arrow (0 left, 1 right, 2 up, 3 down). Each leaves
+// in plate_text what a screen reader says of its node.
+EMSCRIPTEN_KEEPALIVE void plate_cursor(int shown, int direction)
+{
+    TPagePlate& page = Page();
+    const TPlate& plate = page.face.Plate();
+    page.cursor.SetShown(shown != 0);
+    if (direction >= 0 && direction <= 3)
+        page.cursor.Move(plate, TCursorDirection(direction));
+    page.cursorMoved = true;
+    returned = page.cursor.Announcement(plate, page.face.viewOn);
+}
+
+// Where a key picks at the cursor, as "X Y" for an `up` line, in plate_text;
+// empty on an empty plate.
+EMSCRIPTEN_KEEPALIVE void plate_cursor_at()
+{
+    int32_t x = 0, y = 0;
+    const TPagePlate& page = Page();
+    returned = page.cursor.At(page.face.Plate(), x, y) ? std::to_string(x) + " " + std::to_string(y) : std::string();
 }
 
 // The short help of the keys, the mouse and the view's marks, in plate_text.

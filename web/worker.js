@@ -29,6 +29,10 @@ createPlateModule().then((plate) => {
     searchInfo: plate.cwrap("plate_search_info", null, ["number", "number"]),
     help: plate.cwrap("plate_help", null, []),
     keys: plate.cwrap("plate_keys", null, []),
+    wait: plate.cwrap("plate_frame_wait", "number", ["number"]),
+    ran: plate.cwrap("plate_frame_ran", null, ["number"]),
+    cursor: plate.cwrap("plate_cursor", null, ["number", "number"]),
+    cursorAt: plate.cwrap("plate_cursor_at", null, []),
     width: plate.cwrap("plate_picture_width", "number", [])(),
     height: plate.cwrap("plate_picture_height", "number", [])(),
   };
@@ -52,6 +56,7 @@ createPlateModule().then((plate) => {
   let playing = false;    // a dropped or opened script plays, in slices (playback.js shows how far)
   let playHeld = false;   // Pause during playback holds the script, which the plate never sees
   let scheduled = false;
+  let sleeper = 0;        // the timer of a plate asleep until its next frame is due
   let frames = 0;         // frames run so far
   let serial = 0;         // counts changes of the picture
   let sentSerial = 0;
@@ -93,12 +98,19 @@ createPlateModule().then((plate) => {
   function schedule() {
     if (!scheduled && !errorOpen && (playing ? !playHeld : awake && !held)) {
       scheduled = true;
-      tick.port2.postMessage(0);
+      // At a tempo the user chose, a frame that is not due is not run: the
+      // worker sleeps until it is. A played script's lines are not paced.
+      const wait = playing ? 0 : api.wait(clock());
+      if (wait > 0)
+        sleeper = setTimeout(() => { sleeper = 0; tick.port1.onmessage(); }, wait);
+      else
+        tick.port2.postMessage(0);
     }
   }
   function runFrame() {
     awake = !api.idle();
     ++frames;
+    api.ran(clock());
   }
 
   let timeline = null;    // for the paint benchmark: when each new picture was ready
@@ -249,8 +261,25 @@ createPlateModule().then((plate) => {
       api.keys();
       reply(m, text());
       break;
+    case "cursor":
+      // A pick at the keyboard's cursor is the button's own line at its
+      // node, so the session carries it as the mouse's click.
+      if (m.pick && !errorOpen) {
+        api.cursorAt();
+        if (text())
+          runLine(`up ${m.pick} ${text()}`);
+      }
+      api.cursor(m.shown ? 1 : 0, m.move === undefined ? -1 : m.move);
+      reply(m, text());
+      break;
     }
     publish();
+    // A message may change the tempo: the sleep is measured again.
+    if (sleeper) {
+      clearTimeout(sleeper);
+      sleeper = 0;
+      scheduled = false;
+    }
     schedule();
   };
   publish();

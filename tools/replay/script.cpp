@@ -1,5 +1,6 @@
 #include "script.h"
 
+#include "../../platform/framepacer.h"
 #include "../../platform/rtl.h"
 #include "lineecho.h"
 
@@ -487,7 +488,7 @@ bool TScriptRunner::ActOnControl(std::string_view line, const std::vector<std::s
     return true;
 }
 
-// Idle turns, the one-frame key and the search view's key.
+// Idle turns, the one-frame key, the search view's key and the tempo.
 bool TScriptRunner::ActOnFrames(const std::vector<std::string_view>& words)
 {
     const std::string_view word = words[0];
@@ -504,6 +505,14 @@ bool TScriptRunner::ActOnFrames(const std::vector<std::string_view>& words)
         if (words[1] != "search" && words[1] != "plain")
             throw TBadLine{"unknown view"};
         face_.SetSearchView(words[1] == "search");
+    } else if (word == "tempo") {
+        if (words.size() < 2)
+            throw TBadLine{"missing tempo"};
+        ExpectWords(words, 2, 2);
+        const int32_t tempo = words[1] == "max" ? TFramePacer::Uncapped : ParseNumber(words[1]);
+        if (words[1] != "max" && (tempo < 1 || tempo > TFramePacer::MaxTempo))
+            throw TBadLine{"tempo out of range"};
+        face_.SetTempo(tempo);
     } else {
         return false;
     }

@@ -5,7 +5,7 @@
 //
 // Script words: text S, create, delete, pause, toggle, move X Y,
 // up left|right|middle X Y, radius N, attach N, repel N, idle [K], step [K],
-// view search|plain, dump, snapshot FILE, record FILE K (FILE one word: a path
+// view search|plain, tempo N|max, dump, snapshot FILE, record FILE K (FILE one word: a path
 // without blanks). Blank lines and lines whose first non-blank character is
 // '#' are skipped, and so is a UTF-8 byte-order mark at the start of a script.
 #pragma once
@@ -55,6 +55,10 @@ public:
     virtual void RecordTurn() { IdleTurn(); }
     virtual void PressStepKey() = 0;             // the one-frame key
     virtual void SetSearchView(bool on) = 0;     // the search view's key, pressed when it is not yet so
+    // The tempo the user chose (frames a second, 0 as fast as the loop
+    // allows). A runner runs frames as its lines say, so a face that runs
+    // no free frames ignores it.
+    virtual void SetTempo(int32_t /*perSecond*/) {}
 
     virtual const TPlate& Plate() const = 0;
     virtual TPlate& Plate() = 0;

@@ -1,0 +1,39 @@
+// The tempo in the page: the select "Tempo" below the window's area and the
+// key t, both sending `tempo N` or `tempo max` to the plate like every other
+// command, so a saved session carries the tempo. The worker paces its free
+// frames by it and sleeps between them; the select shows what the plate
+// holds, so a played script's tempo shows too.
+"use strict";
+(() => {
+  const { worker, send } = window.plateFace;
+  const keyActions = window.plateFace.keyActions = window.plateFace.keyActions || {};
+  const Round = ["max", "60", "25", "10", "2"]; // the key's round, as the window's
+
+  const label = document.createElement("label");
+  label.id = "TempoLabel";
+  label.textContent = "Tempo ";
+  const select = document.createElement("select");
+  select.id = "Tempo";
+  select.title = "Bilder pro Sekunde: langsam sieht man jedes Anlagern, Wegschieben und jeden neuen Pfad (t)";
+  select.setAttribute("aria-keyshortcuts", "t");
+  const option = (value) => select.appendChild(
+    new Option(value === "max" ? "so schnell es geht" : `${value} Bilder/s`, value));
+  Round.forEach(option);
+  label.appendChild(select);
+  document.getElementById("Beyond").appendChild(label);
+
+  const choose = (value) => { if (value !== select.value) { select.value = value; } send(`tempo ${value}`); };
+  select.addEventListener("change", () => send(`tempo ${select.value}`));
+  keyActions.tempo = () => choose(Round[(Round.indexOf(select.value) + 1) % Round.length] || "max");
+
+  worker.addEventListener("message", (event) => {
+    const m = event.data;
+    if (m.type !== "face" || m.face.tempo === undefined)
+      return;
+    const value = m.face.tempo === 0 ? "max" : String(m.face.tempo);
+    if (![...select.options].some((o) => o.value === value))
+      option(value);
+    if (select.value !== value && document.activeElement !== select)
+      select.value = value;
+  });
+})();
