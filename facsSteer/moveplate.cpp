@@ -306,7 +306,7 @@ void TMovePlate::ShowPlate()
     SetFontColor(Lbl_Pfad, Shown.StatusColor);
     SetCaption(Lbl_Pfad, Shown.Status);
     SetColor(Shown.Background);
-    if (PictureChanged || viewChanged_) {
+    if (PictureChanged || viewChanged_ || searchView_.Stale(*this)) {
         PictureChanged = false;
         viewChanged_ = false;
         ImagePaint->Show(searchView_.Shown(*this));
@@ -364,12 +364,59 @@ void TMovePlate::FormKeyDown(QObject*, int Key)
         ShowPlate();
         break;
     case TKeyAction::StepFrame:
+        searchView_.EndTrace();
         StepFrame();
         ShowPlate();
+        break;
+    case TKeyAction::TraceNext:
+    case TKeyAction::TraceBack:
+    case TKeyAction::TraceFirst:
+    case TKeyAction::TraceLast:
+    case TKeyAction::TraceOff:
+        TraceKey(binding->Action);
+        break;
+    case TKeyAction::NextRule:
+        ChooseRule(TSearchRule((int32_t(searchView_.Rule()) + 1) % SearchRuleCount));
         break;
     default:
         break;
     }
+}
+
+void TMovePlate::TraceKey(TKeyAction action)
+{
+    if (action == TKeyAction::TraceOff) {
+        TraceTo(-1);
+        return;
+    }
+    if (!Paused)
+        ButtonPauseClick(ButtonPause);
+    const int32_t last = searchView_.Record(*this).Expanded();
+    const bool tracing = searchView_.Tracing();
+    const int32_t at = searchView_.Step(*this);
+    switch (action) {
+    case TKeyAction::TraceNext: TraceTo(tracing ? std::min(at + 1, last) : 0); break;
+    case TKeyAction::TraceBack: TraceTo(std::max((tracing ? at : last) - 1, 0)); break;
+    case TKeyAction::TraceFirst: TraceTo(0); break;
+    default: TraceTo(last); break;
+    }
+}
+
+void TMovePlate::TraceTo(int32_t step)
+{
+    if (step < 0)
+        searchView_.EndTrace();
+    else
+        searchView_.Trace(step);
+    ShowPlate();
+    if (ImagePaint->underMouse())
+        ShowSearchTip(MouseX, MouseY);
+}
+
+void TMovePlate::ChooseRule(TSearchRule rule)
+{
+    searchView_.SetRule(rule);
+    ShowPlate();
 }
 
 void TMovePlate::ShowHelp()
@@ -386,7 +433,7 @@ void TMovePlate::ShowHelp()
 
 void TMovePlate::ShowSearchTip(int x, int y)
 {
-    searchTip_ = searchView_.On() ? SearchInfoAt(*this, x, y) : std::string();
+    searchTip_ = searchView_.InfoAt(*this, x, y);
     if (searchTip_.empty())
         QToolTip::hideText();
     else
@@ -407,6 +454,8 @@ void TMovePlate::FormDestroy(QObject*)
 void TMovePlate::ApplicationEvents1Idle(QObject*, bool& Done)
 {
     Done = false; // a frame that fails still asks for the next one, after the box
+    if (!Paused)
+        searchView_.EndTrace(); // a frame ends the trace
     Done = Idle();
     ShowPlate();
 }
@@ -436,7 +485,7 @@ void TMovePlate::Button2MouseUp(QObject*, TMouseButton, TShiftState, int, int)
 
 void TMovePlate::ImagePaintMouseMove(QObject*, TShiftState, int X, int Y)
 {
-    MouseMove(X, Y);
+    PointerMove(*this, searchView_, X, Y);
     if (searchView_.On())
         ShowSearchTip(X, Y);
 }

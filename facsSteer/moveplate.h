@@ -8,6 +8,7 @@
 #include "../platform/controls.h"
 #include "../platform/image.h"
 #include "plate.h"
+#include "keytable.h"
 #include "searchview.h"
 
 #include <QGroupBox>
@@ -78,6 +79,12 @@ public:
     // change nothing.
     void FormKeyDown(QObject* Sender, int Key);
     bool SearchViewOn() const { return searchView_.On(); }
+    // The search view's trace after step expansions (a negative step ends
+    // it; any step switches the view on), and the rule the view follows: as
+    // the script's trace and rule lines, which the trace keys send too.
+    void TraceTo(int32_t step);
+    void ChooseRule(TSearchRule rule);
+    const TSearchView& SearchView() const { return searchView_; }
     // What the tooltip at the pointer says while the search view is on; empty
     // when it shows none.
     const std::string& SearchTip() const { return searchTip_; }
@@ -99,6 +106,8 @@ private:
     void ShowHelp();
     // The tooltip at (x, y) over the plate image, from the search's fields.
     void ShowSearchTip(int x, int y);
+    // The trace keys: a running plate pauses first, so that the trace stays.
+    void TraceKey(TKeyAction action);
 
     // Painted by the window itself rather than set on its palette: a palette
     // change reaches every control, and each new palette gives the style's

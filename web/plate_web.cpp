@@ -21,16 +21,9 @@ namespace {
 // What plate_run and plate_play_step report.
 enum : int { LineRan = 0, LineShowsMessage = 1, LineBad = 2, ScriptEnded = 3 };
 
-// The plate alone, remembering whether its search view is on: the page shows
-// the view's state on its toggle and the pointer's box only while it is on.
-struct TPageFace : TPlateFace {
-    bool viewOn = false;
-    void SetSearchView(bool on) override
-    {
-        TPlateFace::SetSearchView(on);
-        viewOn = on;
-    }
-};
+// The plate alone; the page shows the view's state on its toggle and the
+// pointer's box only while it is on.
+using TPageFace = TPlateFace;
 
 // The page's plate with its runner. Lines that print (dump) write into
 // printed, which nobody reads; the error box's text lands in message.
@@ -210,8 +203,10 @@ EMSCRIPTEN_KEEPALIVE int plate_picture_changed()
 {
     const TPagePlate& page = Page();
     const TPlate& plate = page.face.Plate();
-    const bool viewSwitched = plate.Picture && page.face.viewOn != page.shownViewOn;
-    return plate.PictureChanged || viewSwitched ? 1 : 0;
+    const bool viewSwitched = plate.Picture && page.face.View().On() != page.shownViewOn;
+    // A command while paused changes the search the view shows, not the picture.
+    const bool viewStale = plate.Picture && page.face.View().Stale(plate);
+    return plate.PictureChanged || viewSwitched || viewStale ? 1 : 0;
 }
 
 // The plate as the script runner's dump prints it, for the browser test.
@@ -243,7 +238,7 @@ EMSCRIPTEN_KEEPALIVE void plate_face()
                "\",\"background\":\"" + CssColor(shown.Background) + "\",\"text\":\"" + Escaped(face.CountText()) +
                "\",\"nodes\":" + std::to_string(face.Plate().Nodes.Count()) +
                ",\"found\":" + (face.Plate().PathFound ? "true" : "false") +
-               ",\"view\":" + (face.viewOn ? "true" : "false") +
+               ",\"view\":" + (face.View().On() ? "true" : "false") +
                ",\"bars\":{\"radius\":" + BarJson(face.Plate(), TBar::Radius) +
                ",\"attach\":" + BarJson(face.Plate(), TBar::Attach) +
                ",\"repel\":" + BarJson(face.Plate(), TBar::Repel) + "}}";
@@ -261,7 +256,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* plate_picture()
     const TBitmap* picture = page.face.ShownPicture();
     if (!picture)
         return nullptr;
-    page.shownViewOn = page.face.viewOn;
+    page.shownViewOn = page.face.View().On();
     plate.PictureChanged = false;
     const size_t count = size_t(picture->Width()) * size_t(picture->Height());
     rgba.resize(count * 4);
@@ -280,8 +275,8 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* plate_picture()
 // in plate_text: empty while the view is off or no node lies there.
 EMSCRIPTEN_KEEPALIVE void plate_search_info(int x, int y)
 {
-    const TPagePlate& page = Page();
-    returned = page.face.viewOn ? SearchInfoAt(page.face.Plate(), x, y) : std::string();
+    TPagePlate& page = Page();
+    returned = page.face.View().InfoAt(page.face.Plate(), x, y);
 }
 
 // The short help of the keys, the mouse and the view's marks, in plate_text.

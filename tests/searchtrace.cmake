@@ -1,0 +1,4 @@
+# The trace's tests act scripts out through both faces of the runner.
+if(TARGET test_searchtrace)
+  target_link_libraries(test_searchtrace PRIVATE plate_replay_lib)
+endif()
