@@ -314,6 +314,7 @@ void TMovePlate::ShowPlate()
         if (searchView_.On() && ImagePaint->underMouse())
             ShowSearchTip(MouseX, MouseY);
     }
+    ShowTools();
 }
 
 namespace {
@@ -375,6 +376,12 @@ void TMovePlate::FormKeyDown(QObject*, int Key)
     case TKeyAction::TraceOff:
         TraceKey(binding->Action);
         break;
+    case TKeyAction::OpenList:
+        ToggleOpenList();
+        break;
+    case TKeyAction::Compare:
+        ToggleCompare();
+        break;
     case TKeyAction::NextRule:
         ChooseRule(TSearchRule((int32_t(searchView_.Rule()) + 1) % SearchRuleCount));
         break;
@@ -400,6 +407,50 @@ void TMovePlate::TraceKey(TKeyAction action)
     case TKeyAction::TraceFirst: TraceTo(0); break;
     default: TraceTo(last); break;
     }
+}
+
+void TMovePlate::ToggleOpenList()
+{
+    if (OpenListWindow && OpenListWindow->isVisible()) {
+        OpenListWindow->hide();
+        return;
+    }
+    if (!OpenListWindow)
+        OpenListWindow = new TOpenListWindow(this);
+    ShowTool(OpenListWindow, 0);
+}
+
+void TMovePlate::ToggleCompare()
+{
+    if (CompareWindow && CompareWindow->isVisible()) {
+        CompareWindow->hide();
+        return;
+    }
+    if (!CompareWindow) {
+        CompareWindow = new TCompareWindow(this);
+        CompareWindow->OnRule = [this](TSearchRule rule) { Application.Dispatch([&] { ChooseRule(rule); }); };
+    }
+    ShowTool(CompareWindow, 540);
+}
+
+void TMovePlate::ShowTool(QWidget* tool, int top)
+{
+    // Beside the main window, not over the plate.
+    if (!tool->isVisible())
+        tool->move(frameGeometry().right() + 8, y() + top);
+    tool->show();
+    tool->raise();
+    ShowTools();
+}
+
+void TMovePlate::ShowTools()
+{
+    if (OpenListWindow && OpenListWindow->isVisible()) {
+        const TSearchRecord& record = searchView_.Record(*this);
+        OpenListWindow->ShowSearch(record, searchView_.Step(*this), searchView_.Tracing());
+    }
+    if (CompareWindow && CompareWindow->isVisible())
+        CompareWindow->ShowPlate(*this, searchView_.Rule());
 }
 
 void TMovePlate::TraceTo(int32_t step)

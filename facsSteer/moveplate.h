@@ -9,6 +9,7 @@
 #include "../platform/image.h"
 #include "plate.h"
 #include "keytable.h"
+#include "searchtools.h"
 #include "searchview.h"
 
 #include <QGroupBox>
@@ -89,6 +90,8 @@ public:
     // when it shows none.
     const std::string& SearchTip() const { return searchTip_; }
     QMessageBox* HelpBox = nullptr; // made on the first F1
+    TOpenListWindow* OpenListWindow = nullptr; // made on the first o
+    TCompareWindow* CompareWindow = nullptr;   // made on the first v
 
     // A label's text colour, as the window shows it.
     static TColor FontColor(const QLabel* label);
@@ -108,6 +111,11 @@ private:
     void ShowSearchTip(int x, int y);
     // The trace keys: a running plate pauses first, so that the trace stays.
     void TraceKey(TKeyAction action);
+    // The tool windows: o and v open or close them; open, they follow the plate.
+    void ToggleOpenList();
+    void ToggleCompare();
+    void ShowTool(QWidget* tool, int top);
+    void ShowTools();
 
     // Painted by the window itself rather than set on its palette: a palette
     // change reaches every control, and each new palette gives the style's

@@ -287,6 +287,34 @@ std::vector<TOpenRow> OpenTable(const TSearchRecord& record, int32_t step, int32
     return rows;
 }
 
+TRuleFigures RuleFigures(const TSearchRecord& record)
+{
+    return {record.Rule(), record.Expanded(), record.Found(), int32_t(record.Path().size()), record.Length()};
+}
+
+std::string CompareNote(const TSearchRecord* records, int32_t count)
+{
+    std::string note = "Jede Regel hört auf, sobald das Ziel in die offene Liste kommt: "
+                       "keine findet sicher den kürzesten Pfad.";
+    if (count == 0 || !records[0].Ran())
+        return "Keine Suche: Start oder Ziel fehlt.";
+    int32_t best = -1;
+    for (int32_t i = 0; i < count; ++i)
+        if (records[i].Found() && (best < 0 || records[i].Length() < best))
+            best = records[i].Length();
+    if (best < 0)
+        return note + " Hier erreicht keine das Ziel.";
+    std::string longer;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!records[i].Found() || records[i].Length() == best)
+            continue;
+        longer += longer.empty() ? " Hier findet " : ", ";
+        longer += std::string(SearchRuleCaption(records[i].Rule())) + " einen längeren (" +
+                  std::to_string(records[i].Length()) + " statt " + std::to_string(best) + ")";
+    }
+    return note + (longer.empty() ? " Hier finden alle, die das Ziel erreichen, gleich lange Pfade." : longer + ".");
+}
+
 // ---- The script's lines ----------------------------------------------------------
 
 namespace {

@@ -176,6 +176,22 @@ struct TOpenRow {
 // The table costs the rows it returns, never the whole list.
 std::vector<TOpenRow> OpenTable(const TSearchRecord& record, int32_t step, int32_t first, int32_t maxRows);
 
+// What the comparison shows of one rule's search.
+struct TRuleFigures {
+    TSearchRule Rule;
+    int32_t Expanded;
+    bool Found;
+    int32_t Edges;  // of the path; 0 when not found
+    int32_t Length; // the goal's G; -1 when not found
+};
+TRuleFigures RuleFigures(const TSearchRecord& record);
+
+// The comparison's sentence under its table, in German: that this search
+// stops as soon as the goal is on the open list, and which of the rules'
+// paths are longer than the shortest of them. records holds one record per
+// rule, all of the same plate.
+std::string CompareNote(const TSearchRecord* records, int32_t count);
+
 // The "search rule=R found=F expanded=E open=O length=L", "order ..." and
 // "path ..." lines of the script runner, each ending with a line feed.
 std::string SearchLines(const TSearchRecord& record);

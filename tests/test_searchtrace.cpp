@@ -10,6 +10,9 @@
 #include "replay.h"
 #include "support/scenes.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <algorithm>
@@ -88,6 +91,7 @@ private slots:
     void badSearchRuleAndTraceLines_data();
     void badSearchRuleAndTraceLines();
     void windowTraceKeys();
+    void windowToolsFollowTheTrace();
 };
 
 void TestSearchTrace::newStartWhilePausedDrawsOnlyTheRecordedSearch()
@@ -370,6 +374,47 @@ void TestSearchTrace::windowTraceKeys()
     w.FormKeyDown(&w, Qt::Key_N);
     w.FormKeyDown(&w, Qt::Key_F3);
     QCOMPARE(step(), -1);
+}
+
+void TestSearchTrace::windowToolsFollowTheTrace()
+{
+    RandomState = 0;
+    TMovePlate w;
+    w.Edi_NrRed->setText(QStringLiteral("40"));
+    w.Button_CreateClick(w.Button_Create);
+    for (int i = 0; i < 10; ++i)
+        w.ApplicationEvents1->Idle();
+    w.FormKeyDown(&w, Qt::Key_O);
+    QVERIFY(w.OpenListWindow && w.OpenListWindow->isVisible());
+    QVERIFY(!w.OpenListWindow->isModal());
+    for (int press = 0; press < 4; ++press) // the first shows step 0
+        w.FormKeyDown(&w, Qt::Key_N);
+
+    // The table holds the open list at the trace's step, the next entry on top.
+    TSearchRecord record;
+    record.Record(w, TSearchRule::AStar);
+    QTableWidget* table = w.OpenListWindow->Table;
+    QCOMPARE(table->rowCount(), record.OpenCountAt(3));
+    const auto cell = [&](int r, int c) { return table->item(r, c)->text(); };
+    QCOMPARE(cell(0, 1), QString::number(record.NextAt(3)));
+    QCOMPARE(cell(0, 6), QStringLiteral("▶ nächster"));
+    for (int r = 1; r < table->rowCount(); ++r)
+        QCOMPARE(cell(r, 6) == QStringLiteral("= gleiches F"), cell(r, 4) == cell(0, 4));
+    QVERIFY(w.OpenListWindow->Caption->text().startsWith(QStringLiteral("Schritt 3 von ")));
+
+    // The comparison: one row a rule; choosing Dijkstra there moves the trace's rule.
+    w.FormKeyDown(&w, Qt::Key_V);
+    QVERIFY(w.CompareWindow && w.CompareWindow->isVisible());
+    QCOMPARE(w.CompareWindow->Table->rowCount(), 3);
+    TSearchRecord dijkstra;
+    dijkstra.Record(w, TSearchRule::Dijkstra);
+    QCOMPARE(w.CompareWindow->Table->item(1, 2)->text(), QString::number(dijkstra.Expanded()));
+    emit w.CompareWindow->RuleBox->activated(1);
+    QCOMPARE(int(w.SearchView().Rule()), int(TSearchRule::Dijkstra));
+    QCOMPARE(table->item(0, 1)->text(), QString::number(dijkstra.NextAt(3)));
+    QVERIFY(w.CompareWindow->Note->text().contains(QStringLiteral("kürzesten")));
+    w.FormKeyDown(&w, Qt::Key_O);
+    QVERIFY(!w.OpenListWindow->isVisible());
 }
 
 QTEST_MAIN(TestSearchTrace)
