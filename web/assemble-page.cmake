@@ -1,12 +1,15 @@
 # Puts the page together: page.html with the worker (the compiled module and
 # its glue) and the page's script in place of their markers.
-# The search view's script runs after the page's, with what the page lends it.
-#   cmake -DPAGE=... -DPAGE_SCRIPT=... -DSEARCH_SCRIPT=... -DMODULE=... -DWORKER=... -DOUTPUT=... -P assemble-page.cmake
+# The search view's script runs after the page's, with what the page lends it,
+# and the trace's after the search view's.
+#   cmake -DPAGE=... -DPAGE_SCRIPT=... -DSEARCH_SCRIPT=... -DTRACE_SCRIPT=... -DMODULE=... -DWORKER=... -DOUTPUT=...
+#         -P assemble-page.cmake
 cmake_minimum_required(VERSION 3.16)
 file(READ ${PAGE} page)
 file(READ ${PAGE_SCRIPT} script)
 file(READ ${SEARCH_SCRIPT} search_script)
-set(script "${script}\n${search_script}")
+file(READ ${TRACE_SCRIPT} trace_script)
+set(script "${script}\n${search_script}\n${trace_script}")
 file(READ ${MODULE} module)
 file(READ ${WORKER} glue)
 set(worker "${module}\n${glue}")

@@ -356,7 +356,7 @@
     const room = Math.min(window.innerWidth / width, window.innerHeight / height);
     const scale = room >= 1 ? Math.floor(room) : room;
     const left = Math.max(0, Math.floor((window.innerWidth - width * scale) / 2));
-    const top = Math.max(0, Math.floor((window.innerHeight - height * scale) / 2));
+    const top = Math.max(0, Math.round((window.innerHeight - height * scale) / 2));
     stage.style.transform = `translate(${left}px, ${top}px) scale(${scale})`;
     stage.classList.toggle("crisp", scale > 1);
   }

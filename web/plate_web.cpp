@@ -5,6 +5,7 @@
 // JSON, the picture as R, G, B, A bytes for the page's canvas.
 #include "../facsSteer/plate.h"
 #include "../facsSteer/keytable.h"
+#include "../facsSteer/searchrecord.h"
 #include "../facsSteer/searchview.h"
 #include "../tools/replay/script.h"
 
@@ -131,6 +132,19 @@ int RunOne(TPagePlate& page, const std::string& line, int lineNumber)
     return page.message.empty() ? LineRan : LineShowsMessage;
 }
 
+// Where the view's trace stands, for the page's trace keys and its table:
+// the step shown (-1 without a trace), the search's last step (-1 while the
+// view is off: nothing is recorded then), the rule, and the pause.
+std::string TraceJson(TPageFace& face)
+{
+    TSearchView& view = face.View();
+    const TPlate& plate = face.Plate();
+    const int32_t last = view.On() ? view.Record(plate).Expanded() : -1;
+    const int32_t step = view.Tracing() ? view.Step(plate) : -1;
+    return ",\"trace\":" + std::to_string(step) + ",\"last\":" + std::to_string(last) + ",\"rule\":\"" +
+           SearchRuleName(view.Rule()) + "\",\"paused\":" + (plate.Paused ? "true" : "false");
+}
+
 } // namespace
 
 extern "C" {
@@ -238,7 +252,7 @@ EMSCRIPTEN_KEEPALIVE void plate_face()
                "\",\"background\":\"" + CssColor(shown.Background) + "\",\"text\":\"" + Escaped(face.CountText()) +
                "\",\"nodes\":" + std::to_string(face.Plate().Nodes.Count()) +
                ",\"found\":" + (face.Plate().PathFound ? "true" : "false") +
-               ",\"view\":" + (face.View().On() ? "true" : "false") +
+               ",\"view\":" + (face.View().On() ? "true" : "false") + TraceJson(Page().face) +
                ",\"bars\":{\"radius\":" + BarJson(face.Plate(), TBar::Radius) +
                ",\"attach\":" + BarJson(face.Plate(), TBar::Attach) +
                ",\"repel\":" + BarJson(face.Plate(), TBar::Repel) + "}}";
@@ -277,6 +291,47 @@ EMSCRIPTEN_KEEPALIVE void plate_search_info(int x, int y)
 {
     TPagePlate& page = Page();
     returned = page.face.View().InfoAt(page.face.Plate(), x, y);
+}
+
+// The open list at the view's step as JSON rows in plate_text, at most
+// maxRows of them from the entry taken next on, with the list's length.
+EMSCRIPTEN_KEEPALIVE void plate_open_table(int maxRows)
+{
+    TPageFace& face = Page().face;
+    const TSearchRecord& record = face.View().Record(face.Plate());
+    const int32_t step = face.View().Step(face.Plate());
+    returned = "{\"count\":" + std::to_string(record.OpenCountAt(step)) + ",\"ran\":" +
+               (record.Ran() ? "true" : "false") + ",\"step\":" + std::to_string(step) +
+               ",\"last\":" + std::to_string(record.Expanded()) + ",\"rows\":[";
+    const std::vector<TOpenRow> rows = OpenTable(record, step, 0, maxRows);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TOpenRow& r = rows[i];
+        returned += (i ? ",[" : "[") + std::to_string(r.Place) + "," + std::to_string(r.Node) + "," +
+                    std::to_string(r.Score.G) + "," + std::to_string(r.Score.H) + "," + std::to_string(r.Score.F) +
+                    "," + std::to_string(r.Score.Parent) + "," + (r.Next ? "1" : "0") + "," +
+                    (r.TiesNext ? "1" : "0") + "]";
+    }
+    returned += "]}";
+}
+
+// The three rules on the plate as it stands, as JSON in plate_text: per rule
+// its caption, the nodes expanded, found, the path's edges and length; and
+// the comparison's sentence.
+EMSCRIPTEN_KEEPALIVE void plate_compare()
+{
+    const TPlate& plate = Page().face.Plate();
+    static TSearchRecord records[SearchRuleCount];
+    returned = "{\"rules\":[";
+    for (int32_t r = 0; r < SearchRuleCount; ++r) {
+        if (records[r].Rule() != TSearchRule(r) || !records[r].Holds(plate))
+            records[r].Record(plate, TSearchRule(r));
+        const TRuleFigures f = RuleFigures(records[r]);
+        returned += std::string(r ? "," : "") + "{\"name\":\"" + SearchRuleName(f.Rule) + "\",\"caption\":\"" +
+                    Escaped(SearchRuleCaption(f.Rule)) + "\",\"expanded\":" + std::to_string(f.Expanded) +
+                    ",\"found\":" + (f.Found ? "true" : "false") + ",\"edges\":" + std::to_string(f.Edges) +
+                    ",\"length\":" + std::to_string(f.Length) + "}";
+    }
+    returned += "],\"note\":\"" + Escaped(CompareNote(records, SearchRuleCount)) + "\"}";
 }
 
 // The short help of the keys, the mouse and the view's marks, in plate_text.

@@ -26,6 +26,8 @@ createPlateModule().then((plate) => {
     searchInfo: plate.cwrap("plate_search_info", null, ["number", "number"]),
     help: plate.cwrap("plate_help", null, []),
     keys: plate.cwrap("plate_keys", null, []),
+    openTable: plate.cwrap("plate_open_table", null, ["number"]),
+    compare: plate.cwrap("plate_compare", null, []),
     width: plate.cwrap("plate_picture_width", "number", [])(),
     height: plate.cwrap("plate_picture_height", "number", [])(),
   };
@@ -214,6 +216,14 @@ createPlateModule().then((plate) => {
     case "keys":
       api.keys();
       reply(m, text());
+      break;
+    case "openTable":
+      api.openTable(m.rows);
+      reply(m, JSON.parse(text()));
+      break;
+    case "compare":
+      api.compare();
+      reply(m, JSON.parse(text()));
       break;
     }
     publish();
