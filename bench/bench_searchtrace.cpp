@@ -76,9 +76,9 @@ int main(int argc, char** argv)
     RunStateFrames(plate, 100);
     RunFrames(plate, 1); // a picture to copy
 
-    std::printf("| nodes | attach | rule | expanded | record ms | plate's FindPath ms | step forward ms | step back ms "
-                "| open list at the middle |\n");
-    std::printf("|---:|---:|---|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("| nodes | attach | rule | expanded | record ms | plate's FindPath ms (A*) | step forward ms "
+                "| step back ms | of it: holds ms | open list at the middle |\n");
+    std::printf("|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|\n");
     uint64_t checksum = 0;
     for (int32_t r = 0; r < SearchRuleCount; ++r) {
         const TSearchRule rule = TSearchRule(r);
@@ -104,7 +104,8 @@ int main(int argc, char** argv)
             const double t = ThreadMs();
             view.Trace(k);
             const TBitmap* shown = view.Shown(plate);
-            const std::vector<TOpenRow> rows = OpenTable(view.Record(plate), view.Step(plate), 0, 40);
+            const TSearchRecord& recorded = view.Record(plate);
+            const std::vector<TOpenRow> rows = OpenTable(recorded, view.StepOf(recorded), 0, 40);
             into.push_back(ThreadMs() - t);
             checksum += shown->Bits()[size_t(k) % size_t(shown->Width())] + rows.size();
         };
@@ -112,9 +113,16 @@ int main(int argc, char** argv)
             step(k + 1, forward);
         for (int32_t k = std::min(from + 2 * settings.Repeats, last); k > from; --k)
             step(k - 1, back);
-        std::printf("| %d | %d | %s | %d | %.3f | %.3f | %.3f | %.3f | %d |\n", settings.Nodes, settings.Attach,
-                    SearchRuleName(rule), last, Median(recordMs), Median(plateMs), Median(forward), Median(back),
-                    record.OpenCountAt(last / 2));
+        // The check that a record still holds the plate, alone: a step makes it twice.
+        std::vector<double> holdsMs;
+        for (int32_t k = 0; k < settings.Repeats; ++k) {
+            const double t = ThreadMs();
+            checksum += record.Holds(plate);
+            holdsMs.push_back(ThreadMs() - t);
+        }
+        std::printf("| %d | %d | %s | %d | %.3f | %.3f | %.3f | %.3f | %.3f | %d |\n", settings.Nodes,
+                    settings.Attach, SearchRuleName(rule), last, Median(recordMs), Median(plateMs), Median(forward),
+                    Median(back), Median(holdsMs), record.OpenCountAt(last / 2));
     }
     std::fprintf(stderr, "checksum %llu\n", static_cast<unsigned long long>(checksum));
     return 0;

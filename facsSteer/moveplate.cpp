@@ -398,9 +398,10 @@ void TMovePlate::TraceKey(TKeyAction action)
     }
     if (!Paused)
         ButtonPauseClick(ButtonPause);
-    const int32_t last = searchView_.Record(*this).Expanded();
+    const TSearchRecord& record = searchView_.Record(*this);
+    const int32_t last = record.Expanded();
     const bool tracing = searchView_.Tracing();
-    const int32_t at = searchView_.Step(*this);
+    const int32_t at = searchView_.StepOf(record);
     switch (action) {
     case TKeyAction::TraceNext: TraceTo(tracing ? std::min(at + 1, last) : 0); break;
     case TKeyAction::TraceBack: TraceTo(std::max((tracing ? at : last) - 1, 0)); break;
@@ -447,7 +448,7 @@ void TMovePlate::ShowTools()
 {
     if (OpenListWindow && OpenListWindow->isVisible()) {
         const TSearchRecord& record = searchView_.Record(*this);
-        OpenListWindow->ShowSearch(record, searchView_.Step(*this), searchView_.Tracing());
+        OpenListWindow->ShowSearch(record, searchView_.StepOf(record), searchView_.Tracing());
     }
     if (CompareWindow && CompareWindow->isVisible())
         CompareWindow->ShowPlate(*this, searchView_.Rule());

@@ -463,12 +463,6 @@ const TSearchRecord& TSearchView::Record(const TPlate& plate)
     return record_;
 }
 
-int32_t TSearchView::Step(const TPlate& plate)
-{
-    const int32_t last = Record(plate).Expanded();
-    return trace_ >= 0 ? std::min(trace_, last) : last;
-}
-
 bool TSearchView::Stale(const TPlate& plate) const
 {
     if (on_ != shownOn_)

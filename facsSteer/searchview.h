@@ -7,6 +7,7 @@
 #include "plate.h"
 #include "searchrecord.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -100,7 +101,13 @@ public:
     // The search of the plate as it stands, with the chosen rule.
     const TSearchRecord& Record(const TPlate& plate);
     // The step the view shows: the trace's, or the whole search's.
-    int32_t Step(const TPlate& plate);
+    int32_t Step(const TPlate& plate) { return StepOf(Record(plate)); }
+    // The same for a record already made (the check that it still holds the
+    // plate costs as much as reading the expanded nodes' lists).
+    int32_t StepOf(const TSearchRecord& record) const
+    {
+        return trace_ >= 0 ? std::min(trace_, record.Expanded()) : record.Expanded();
+    }
 
     // True when Shown would now show other than it did the last time: the
     // view, its rule or its trace changed, or the plate no longer gives the
