@@ -69,6 +69,7 @@ void TSearchRecord::Reset(const TPlate& plate, TSearchRule rule)
     waiting_.assign(size_t(count_), 0);
     open_.clear();
     made_ = true;
+    adopted_ = false;
     at_.resize(size_t(count_));
     for (int32_t i = 0; i < count_; ++i)
         at_[size_t(i)] = {plate.Nodes[i]->X, plate.Nodes[i]->Y};
@@ -93,6 +94,44 @@ bool TSearchRecord::Holds(const TPlate& plate) const
         kept += 1 + list.size();
     }
     return kept == end;
+}
+
+void TSearchRecord::Adopt(const TPlate& plate)
+{
+    Reset(plate, TSearchRule::AStar);
+    adopted_ = true;
+    if (!ran_) {
+        KeepOpen();
+        return;
+    }
+    indexOf_.clear();
+    for (int32_t i = 0; i < count_; ++i)
+        indexOf_.emplace(plate.Nodes[i], i);
+    const auto index = [&](const TBaseShape* node) {
+        const auto it = indexOf_.find(node);
+        return it == indexOf_.end() ? -1 : it->second;
+    };
+    for (int32_t i = 0; i < count_; ++i) {
+        const TBaseShape& node = *plate.Nodes[i];
+        if (!node.Closed && !node.InOpenList)
+            continue;
+        const int32_t parent = i == start_ ? -1 : index(node.Parent);
+        SetScore(i, 0, {node.G, node.H, node.F, parent});
+        if (node.Closed) {
+            order_.push_back(i);
+            expandedAt_[size_t(i)] = 1;
+            lists_.push_back(int32_t(node.Neighbors.size()));
+            lists_.insert(lists_.end(), node.Neighbors.begin(), node.Neighbors.end());
+            outcomeBegin_.push_back(0);
+        }
+    }
+    // The list at the end stands for every step.
+    for (const TBaseShape* node : plate.OpenList)
+        open_.push_back(index(node));
+    KeepOpen();
+    found_ = plate.PathFound;
+    for (const TBaseShape* node : plate.PathList)
+        path_.push_back(index(node));
 }
 
 void TSearchRecord::Record(const TPlate& plate, TSearchRule rule)
@@ -210,14 +249,14 @@ int32_t ClampStep(int32_t k, int32_t last)
 
 const int32_t* TSearchRecord::OpenAt(int32_t k) const
 {
-    return openFlat_.data() + openBegin_[size_t(ClampStep(k, Expanded()))];
+    return openFlat_.data() + openBegin_[OpenIndex(k)];
 }
 
 int32_t TSearchRecord::OpenCountAt(int32_t k) const
 {
-    k = ClampStep(k, Expanded());
-    const size_t end = size_t(k) + 1 < openBegin_.size() ? size_t(openBegin_[size_t(k) + 1]) : openFlat_.size();
-    return int32_t(end) - openBegin_[size_t(k)];
+    const size_t at = OpenIndex(k);
+    const size_t end = at + 1 < openBegin_.size() ? size_t(openBegin_[at + 1]) : openFlat_.size();
+    return int32_t(end) - openBegin_[at];
 }
 
 int32_t TSearchRecord::NextAt(int32_t k) const

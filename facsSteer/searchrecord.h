@@ -40,6 +40,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 // The F that orders the open list.
@@ -81,6 +83,14 @@ struct TOpenEntry {
 
 class TSearchRecord {
 public:
+    // Takes over the A* search that the plate's last frame ran, from the
+    // fields it left (plate.SearchFresh must hold): the end of the search
+    // only, without its steps. Expanded, the open list at the end, the path,
+    // scores and parents read as after Record; Order holds the expanded
+    // nodes in the order of Nodes, and no step before the last is kept.
+    void Adopt(const TPlate& plate);
+    bool Adopted() const { return adopted_; }
+
     // Runs the search on the plate as it stands with rule and keeps it,
     // replacing what was kept. With fewer than two nodes or the start or the
     // goal unset, the record is empty: nothing expanded, nothing found.
@@ -140,6 +150,8 @@ private:
     void SetScore(int32_t node, int32_t step, const TSearchScore& score);
     void SortOpenWithout(int32_t current);
     void KeepOpen();
+    // Where step k's open list is kept: an adopted search keeps its last only.
+    size_t OpenIndex(int32_t k) const { return adopted_ ? 0 : size_t(std::clamp(k, 0, Expanded())); }
 
     TSearchRule rule_ = TSearchRule::AStar;
     bool ran_ = false, found_ = false;
@@ -151,7 +163,8 @@ private:
     std::vector<TChange> changes_;
     std::vector<int32_t> newest_;                      // per node, its newest change, -1 for none
     std::vector<int32_t> expandedAt_;                  // per node, the expansion that took it, 0 for none
-    bool made_ = false;
+    bool made_ = false, adopted_ = false;
+    std::unordered_map<const TBaseShape*, int32_t> indexOf_; // Adopt's scratch: position of each node
     std::vector<TPoint> at_;                           // every node's position as recorded
     std::vector<int32_t> lists_;                       // the expanded nodes' lists, each behind its length, in order of expansion
     // Scratch of the run, reused from record to record.

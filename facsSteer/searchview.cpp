@@ -458,7 +458,15 @@ void TSearchView::Trace(int32_t k)
 
 const TSearchRecord& TSearchView::Record(const TPlate& plate)
 {
-    if (record_.Rule() != rule_ || !record_.Holds(plate))
+    // The whole A* search right after a frame is the frame's own: its fields
+    // hold it, and reading them costs far less than running it again. A trace
+    // needs the steps.
+    if (rule_ == TSearchRule::AStar && trace_ < 0 && plate.SearchFresh) {
+        if (!record_.Adopted() || !record_.Holds(plate))
+            record_.Adopt(plate);
+        return record_;
+    }
+    if (record_.Rule() != rule_ || record_.Adopted() || !record_.Holds(plate))
         record_.Record(plate, rule_);
     return record_;
 }
@@ -469,7 +477,8 @@ bool TSearchView::Stale(const TPlate& plate) const
         return true;
     if (!on_)
         return false;
-    return rule_ != shownRule_ || trace_ != shownTrace_ || record_.Rule() != rule_ || !record_.Holds(plate);
+    return rule_ != shownRule_ || trace_ != shownTrace_ || record_.Rule() != rule_ || !record_.Holds(plate) ||
+           (record_.Adopted() && !plate.SearchFresh);
 }
 
 const TBitmap* TSearchView::Shown(const TPlate& plate)

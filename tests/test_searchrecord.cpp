@@ -154,6 +154,23 @@ void TestSearchRecord::matchesThePlatesSearch()
             QCOMPARE(s.Parent, plate.Nodes.IndexOf(n.Parent));
     }
 
+    // The frame's own search taken over from its fields reads the same at its end.
+    QVERIFY(plate.SearchFresh);
+    TSearchRecord adopted;
+    adopted.Adopt(plate);
+    QVERIFY(adopted.Holds(plate));
+    QCOMPARE(adopted.Expanded(), last);
+    QCOMPARE(adopted.Found(), r.Found());
+    QCOMPARE(adopted.Path(), r.Path());
+    QCOMPARE(OpenAt(adopted, last), OpenAt(r, last));
+    for (int32_t i = 0; i < plate.Nodes.Count(); ++i) {
+        QCOMPARE(adopted.ClosedAt(i, last), r.ClosedAt(i, last));
+        QCOMPARE(adopted.ReachedAt(i, last), r.ReachedAt(i, last));
+        const TSearchScore a = adopted.ScoreAt(i, last), b = r.ScoreAt(i, last);
+        if (r.ReachedAt(i, last))
+            QVERIFY(a.G == b.G && a.H == b.H && a.F == b.F && a.Parent == b.Parent);
+    }
+
     // Against the plate's own steps, one expansion at a time.
     const TSteps steps = StepPlateSearch(plate);
     QCOMPARE(r.Order(), steps.Order);
