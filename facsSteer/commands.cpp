@@ -98,11 +98,13 @@ void TPlate::Step()
     // them off the screen meanwhile; the edges then go over the nodes.
     const TEdgePlan edges = StartEdges();
     PathFound = false;
+    SearchFresh = false;
     try {
         MoveNodes();
         clock.Lap(&TFrameProfile::MoveMs);
         if (Nodes.Count() > 1)
             FindPath();
+        SearchFresh = true;
         clock.Lap(&TFrameProfile::SearchMs);
         DrawNodes(BackBuffer->Canvas());
     } catch (...) {
@@ -222,6 +224,7 @@ void TPlate::MouseUp(TMouseButton button, int32_t x, int32_t y)
     if (!chosen || Nodes.Count() < 2)
         return;
 
+    SearchFresh = false;
     if (button == TMouseButton::mbLeft) {
         StartNode = chosen;
         StartNode->SetKind(nkStart);

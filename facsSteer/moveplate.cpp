@@ -317,8 +317,8 @@ void TMovePlate::ShowPlate()
     SetFontColor(Lbl_Pfad, Shown.StatusColor);
     SetCaption(Lbl_Pfad, Shown.Status);
     SetColor(Shown.Background);
-    const bool pictureShown = PictureChanged || viewChanged_;
-    if (PictureChanged || viewChanged_) {
+    const bool pictureShown = PictureChanged || viewChanged_ || searchView_.Stale(*this);
+    if (pictureShown) {
         PictureChanged = false;
         viewChanged_ = false;
         ImagePaint->Show(cursor_.Over(*this, searchView_.Shown(*this)));
@@ -329,7 +329,11 @@ void TMovePlate::ShowPlate()
     if (Projector && Projector->isVisible() && pictureShown)
         Projector->Show(ImagePaint->Picture(),
                         QString::fromStdString(Shown.Status + " · " + Shown.Count + " Knoten"), Shown.StatusColor,
-                        searchView_.On() ? QString::fromStdString(SearchFigures(*this)) : QString());
+                        searchView_.On() ? QString::fromStdString(SearchFigures(searchView_.Record(*this),
+                                                                                searchView_.Step(*this),
+                                                                                searchView_.Tracing()))
+                                          : QString());
+    ShowTools();
 }
 
 void TMovePlate::SwitchProjector()
@@ -426,6 +430,7 @@ void TMovePlate::FormKeyDown(QObject*, int Key)
         ShowPlate();
         break;
     case TKeyAction::StepFrame:
+        searchView_.EndTrace();
         StepFrame();
         ShowPlate();
         break;
@@ -450,6 +455,22 @@ void TMovePlate::FormKeyDown(QObject*, int Key)
         ShowPlate();
         break;
     }
+    case TKeyAction::TraceNext:
+    case TKeyAction::TraceBack:
+    case TKeyAction::TraceFirst:
+    case TKeyAction::TraceLast:
+    case TKeyAction::TraceOff:
+        TraceKey(binding->Action);
+        break;
+    case TKeyAction::OpenList:
+        ToggleOpenList();
+        break;
+    case TKeyAction::Compare:
+        ToggleCompare();
+        break;
+    case TKeyAction::NextRule:
+        ChooseRule(TSearchRule((int32_t(searchView_.Rule()) + 1) % SearchRuleCount));
+        break;
     default:
         break;
     }
@@ -461,6 +482,87 @@ void TMovePlate::SetTempo(int32_t perSecond)
     const QString title = QStringLiteral("A* in Graph");
     setWindowTitle(Tempo() == TFramePacer::Uncapped ? title
                                                     : title + QStringLiteral(" · Tempo %1 Bilder/s").arg(Tempo()));
+}
+
+void TMovePlate::TraceKey(TKeyAction action)
+{
+    if (action == TKeyAction::TraceOff) {
+        TraceTo(-1);
+        return;
+    }
+    if (!Paused)
+        ButtonPauseClick(ButtonPause);
+    const TSearchRecord& record = searchView_.Record(*this);
+    const int32_t last = record.Expanded();
+    const bool tracing = searchView_.Tracing();
+    const int32_t at = searchView_.StepOf(record);
+    switch (action) {
+    case TKeyAction::TraceNext: TraceTo(tracing ? std::min(at + 1, last) : 0); break;
+    case TKeyAction::TraceBack: TraceTo(std::max((tracing ? at : last) - 1, 0)); break;
+    case TKeyAction::TraceFirst: TraceTo(0); break;
+    default: TraceTo(last); break;
+    }
+}
+
+void TMovePlate::ToggleOpenList()
+{
+    if (OpenListWindow && OpenListWindow->isVisible()) {
+        OpenListWindow->hide();
+        return;
+    }
+    if (!OpenListWindow)
+        OpenListWindow = new TOpenListWindow(this);
+    ShowTool(OpenListWindow, 0);
+}
+
+void TMovePlate::ToggleCompare()
+{
+    if (CompareWindow && CompareWindow->isVisible()) {
+        CompareWindow->hide();
+        return;
+    }
+    if (!CompareWindow) {
+        CompareWindow = new TCompareWindow(this);
+        CompareWindow->OnRule = [this](TSearchRule rule) { Application.Dispatch([&] { ChooseRule(rule); }); };
+    }
+    ShowTool(CompareWindow, 540);
+}
+
+void TMovePlate::ShowTool(QWidget* tool, int top)
+{
+    // Beside the main window, not over the plate.
+    if (!tool->isVisible())
+        tool->move(frameGeometry().right() + 8, y() + top);
+    tool->show();
+    tool->raise();
+    ShowTools();
+}
+
+void TMovePlate::ShowTools()
+{
+    if (OpenListWindow && OpenListWindow->isVisible()) {
+        const TSearchRecord& record = searchView_.Record(*this);
+        OpenListWindow->ShowSearch(record, searchView_.StepOf(record), searchView_.Tracing());
+    }
+    if (CompareWindow && CompareWindow->isVisible())
+        CompareWindow->ShowPlate(*this, searchView_.Rule());
+}
+
+void TMovePlate::TraceTo(int32_t step)
+{
+    if (step < 0)
+        searchView_.EndTrace();
+    else
+        searchView_.Trace(step);
+    ShowPlate();
+    if (ImagePaint->underMouse())
+        ShowSearchTip(MouseX, MouseY);
+}
+
+void TMovePlate::ChooseRule(TSearchRule rule)
+{
+    searchView_.SetRule(rule);
+    ShowPlate();
 }
 
 void TMovePlate::ShowHelp()
@@ -477,7 +579,7 @@ void TMovePlate::ShowHelp()
 
 void TMovePlate::ShowSearchTip(int x, int y)
 {
-    searchTip_ = searchView_.On() ? SearchInfoAt(*this, x, y) : std::string();
+    searchTip_ = searchView_.InfoAt(*this, x, y);
     if (searchTip_.empty())
         QToolTip::hideText();
     else if (ImagePaint->isVisible()) // a window never shown (plate-replay's) has no place for it
@@ -498,6 +600,8 @@ void TMovePlate::FormDestroy(QObject*)
 void TMovePlate::ApplicationEvents1Idle(QObject*, bool& Done)
 {
     Done = false; // a frame that fails still asks for the next one, after the box
+    if (!Paused)
+        searchView_.EndTrace(); // a frame ends the trace
     Done = Idle();
     ShowPlate();
 }
@@ -527,7 +631,7 @@ void TMovePlate::Button2MouseUp(QObject*, TMouseButton, TShiftState, int, int)
 
 void TMovePlate::ImagePaintMouseMove(QObject*, TShiftState, int X, int Y)
 {
-    MouseMove(X, Y);
+    PointerMove(*this, searchView_, X, Y);
     if (searchView_.On())
         ShowSearchTip(X, Y);
 }

@@ -10,6 +10,8 @@
 #include "platecursor.h"
 #include "projector.h"
 #include "plate.h"
+#include "keytable.h"
+#include "searchtools.h"
 #include "searchview.h"
 
 #include <QGroupBox>
@@ -87,6 +89,12 @@ public:
     void SetTempo(int32_t perSecond);
     int32_t Tempo() const { return ApplicationEvents1->Pacer.Tempo(); }
     bool SearchViewOn() const { return searchView_.On(); }
+    // The search view's trace after step expansions (a negative step ends
+    // it; any step switches the view on), and the rule the view follows: as
+    // the script's trace and rule lines, which the trace keys send too.
+    void TraceTo(int32_t step);
+    void ChooseRule(TSearchRule rule);
+    const TSearchView& SearchView() const { return searchView_; }
     // What the tooltip at the pointer says while the search view is on; empty
     // when it shows none.
     const std::string& SearchTip() const { return searchTip_; }
@@ -96,6 +104,8 @@ public:
     void SwitchProjector();
     TProjector* Projector = nullptr;
     QMessageBox* HelpBox = nullptr; // made on the first F1
+    TOpenListWindow* OpenListWindow = nullptr; // made on the first o
+    TCompareWindow* CompareWindow = nullptr;   // made on the first v
 
     // A label's text colour, as the window shows it.
     static TColor FontColor(const QLabel* label);
@@ -113,6 +123,13 @@ private:
     void ShowHelp();
     // The tooltip at (x, y) over the plate image, from the search's fields.
     void ShowSearchTip(int x, int y);
+    // The trace keys: a running plate pauses first, so that the trace stays.
+    void TraceKey(TKeyAction action);
+    // The tool windows: o and v open or close them; open, they follow the plate.
+    void ToggleOpenList();
+    void ToggleCompare();
+    void ShowTool(QWidget* tool, int top);
+    void ShowTools();
 
     // Painted by the window itself rather than set on its palette: a palette
     // change reaches every control, and each new palette gives the style's

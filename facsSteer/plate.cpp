@@ -339,6 +339,7 @@ void TPlate::DrawPath()
 
 void TPlate::AddNode(int32_t x, int32_t y, int32_t attachDist, int32_t repelDist)
 {
+    SearchFresh = false;
     auto node = std::make_unique<TAgent>();
     node->SetX(x);
     node->SetY(y);
@@ -358,6 +359,7 @@ void TPlate::DropLastNodes(int32_t count)
 {
     count = std::clamp(count, 0, Nodes.Count());
     const int32_t keep = Nodes.Count() - count;
+    SearchFresh = false;
     const auto dropped = [&](const TBaseShape* node) {
         for (int32_t i = keep; i < Nodes.Count(); ++i)
             if (Nodes[i] == node)
@@ -385,6 +387,7 @@ void TPlate::DropLastNodes(int32_t count)
 
 void TPlate::DestroyNodes()
 {
+    SearchFresh = false;
     StartNode = nullptr;
     GoalNode = nullptr;
     OpenList.Clear();

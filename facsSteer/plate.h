@@ -84,6 +84,8 @@ public:
     TBaseShape* StartNode = nullptr;
     TBaseShape* GoalNode = nullptr;
     bool PathFound = false;   // the last search reached the goal
+    bool SearchFresh = false; // the search fields belong to the graph as it stands: set by a frame's search,
+                              // cleared by every change of the nodes, the start or the goal
     bool Paused = false;      // no frames run
     int32_t MouseX = 0;       // last mouse position over the plate, pixels
     int32_t MouseY = 0;

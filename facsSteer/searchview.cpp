@@ -26,39 +26,57 @@ const char* const HelpView =
     "  blaue Linie: Suchbaum, von jedem erreichten Knoten zu seinem Vorgänger\n"
     "  gelbe Linie: der gefundene Pfad\n"
     "  Zeile unten links: expandiert, offen, Kanten und Länge des Pfads (G des Ziels)\n"
-    "  Zeiger auf einem Knoten: G (Weg vom Start) + H (Luftlinie zum Ziel) = F";
+    "  Zeiger auf einem Knoten: G (Weg vom Start) + H (Luftlinie zum Ziel) = F\n"
+    "\n"
+    "Schritt für Schritt (n, b, a, e; Esc beendet, ein Bild ebenso):\n"
+    "  oranger Ring: der Knoten, den die Suche als nächsten expandiert\n"
+    "    (der letzte Eintrag der offenen Liste, kleinstes F)\n"
+    "  weiße Linien vom eben expandierten Knoten zu seinen Nachbarn, mit Zeichen:\n"
+    "    + neu in die offene Liste   * besserer (oder gleich guter) Weg, neuer Vorgänger\n"
+    "    = behält seinen Weg (gepunktet)   x schon expandiert (gepunktet)\n"
+    "  Solange die Schritte stehen, weckt der Zeiger das Bild nicht aus der Pause.\n"
+    "\n"
+    "Regeln im Vergleich (v): A* ordnet die offene Liste nach F = G + H, Dijkstra\n"
+    "nach G allein, die gierige Suche nach H allein. Der Vergleich zeigt für jede\n"
+    "Regel die expandierten Knoten, ob das Ziel erreicht wurde, und Kanten und\n"
+    "Länge des Pfads. Diese Suche hört auf, sobald das Ziel in die offene Liste\n"
+    "kommt: darum findet keine der drei sicher den kürzesten Pfad, und die Zahlen\n"
+    "zeigen, wann eine ihn verfehlt. Die Regel der Schritte wählt r; der gelbe\n"
+    "Pfad des Bildes bleibt A*.";
 } // namespace
 
 std::string SearchViewHelp() { return HelpMouse + KeyHelpLines() + HelpView; }
 
 // ---- What the search did ------------------------------------------------------
 
-bool SearchRan(const TPlate& plate)
+TSearchMark SearchMarkOf(const TSearchRecord& record, int32_t step, int32_t node)
 {
-    return plate.StartNode && plate.GoalNode && plate.Nodes.Count() > 1;
-}
-
-TSearchMark SearchMarkOf(const TPlate& plate, const TBaseShape& node)
-{
-    if (!SearchRan(plate))
-        return TSearchMark::Unreached;
-    if (node.Closed)
+    if (record.ClosedAt(node, step))
         return TSearchMark::Expanded;
-    return node.InOpenList ? TSearchMark::Waiting : TSearchMark::Unreached;
+    return record.ReachedAt(node, step) ? TSearchMark::Waiting : TSearchMark::Unreached;
 }
 
-std::string SearchFigures(const TPlate& plate)
+std::string SearchFigures(const TSearchRecord& record, int32_t step, bool trace)
 {
-    if (!SearchRan(plate))
+    if (!record.Ran())
         return "keine Suche: Start oder Ziel fehlt";
-    int32_t expanded = 0;
-    for (const TBaseShape* node : plate.Nodes)
-        expanded += node->Closed ? 1 : 0;
-    std::string line = "expandiert " + IntToStr(expanded) + " · offen " + IntToStr(plate.OpenList.Count()) + " · ";
-    if (!plate.PathFound)
+    std::string line;
+    if (record.Rule() != TSearchRule::AStar)
+        line = std::string(SearchRuleCaption(record.Rule())) + " · ";
+    step = std::clamp(step, 0, record.Expanded());
+    const std::string open = "offen " + IntToStr(record.OpenCountAt(step)) + " · ";
+    if (trace) {
+        line += "Schritt " + IntToStr(step) + " von " + IntToStr(record.Expanded()) + " · " + open;
+        const int32_t next = record.NextAt(step);
+        if (next >= 0)
+            return line + "nächster: Knoten " + IntToStr(next) + ", F = " + IntToStr(record.ScoreAt(next, step).F);
+    } else {
+        line += "expandiert " + IntToStr(record.Expanded()) + " · " + open;
+    }
+    if (!record.Found())
         return line + "kein Pfad";
     // The path's cost is what the search paid to reach the goal.
-    return line + "Pfad " + IntToStr(plate.PathList.Count()) + " Kanten, Länge " + IntToStr(plate.GoalNode->G);
+    return line + "Pfad " + IntToStr(int32_t(record.Path().size())) + " Kanten, Länge " + IntToStr(record.Length());
 }
 
 int32_t NodeAt(const TPlate& plate, int32_t x, int32_t y)
@@ -76,7 +94,7 @@ int32_t NodeAt(const TPlate& plate, int32_t x, int32_t y)
     return found;
 }
 
-std::string SearchInfoAt(const TPlate& plate, int32_t x, int32_t y)
+std::string SearchInfoAt(const TPlate& plate, const TSearchRecord& record, int32_t step, int32_t x, int32_t y)
 {
     const int32_t index = NodeAt(plate, x, y);
     if (index < 0)
@@ -87,10 +105,14 @@ std::string SearchInfoAt(const TPlate& plate, int32_t x, int32_t y)
         info += " (Start)";
     else if (&node == plate.GoalNode)
         info += " (Ziel)";
-    const TSearchMark mark = SearchMarkOf(plate, node);
+    const TSearchMark mark = SearchMarkOf(record, step, index);
     if (mark == TSearchMark::Unreached)
         return info + ": nicht erreicht";
-    info += ": G " + IntToStr(node.G) + " + H " + IntToStr(node.H) + " = F " + IntToStr(node.F);
+    const TSearchScore score = record.ScoreAt(index, step);
+    if (record.Rule() == TSearchRule::AStar)
+        info += ": G " + IntToStr(score.G) + " + H " + IntToStr(score.H) + " = F " + IntToStr(score.F);
+    else
+        info += ": G " + IntToStr(score.G) + ", H " + IntToStr(score.H) + ", F " + IntToStr(score.F);
     return info + (mark == TSearchMark::Expanded ? ", expandiert" : ", wartet in der offenen Liste");
 }
 
@@ -147,6 +169,8 @@ const TGlyph Glyphs[] = {
     {U'ä', {" # # ", "     ", " ### ", "    #", " ####", "#   #", " ####"}},
     {U'ö', {" # # ", "     ", " ### ", "#   #", "#   #", "#   #", " ### "}},
     {U'ü', {" # # ", "     ", "#   #", "#   #", "#   #", "#  ##", " ## #"}},
+    {U'D', {"#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "}},
+    {U'*', {"     ", "# # #", " ### ", "#####", " ### ", "# # #", "     "}},
     {U'F', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#    "}},
     {U'G', {" ### ", "#   #", "#    ", "# ###", "#   #", "#   #", " ####"}},
     {U'H', {"#   #", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
@@ -254,12 +278,17 @@ void TreeLine(TCanvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, u
     }
 }
 
-void DrawTree(const TPlate& plate, TCanvas& canvas)
+void DrawTree(const TPlate& plate, const TSearchRecord& record, int32_t step, TCanvas& canvas)
 {
     const uint32_t tree = Opaque(TSearchViewLook::TreeColor);
-    for (const TBaseShape* node : plate.Nodes)
-        if (node != plate.StartNode && node->Parent && SearchMarkOf(plate, *node) != TSearchMark::Unreached)
-            TreeLine(canvas, node->X, node->Y, node->Parent->X, node->Parent->Y, tree);
+    for (int32_t i = 0; i < record.NodeCount(); ++i) {
+        const int32_t parent = record.ScoreAt(i, step).Parent;
+        if (i == record.Start() || parent < 0 || !record.ReachedAt(i, step))
+            continue;
+        const TBaseShape& node = *plate.Nodes[i];
+        const TBaseShape& from = *plate.Nodes[parent];
+        TreeLine(canvas, node.X, node.Y, from.X, from.Y, tree);
+    }
 }
 
 void PutPixel(TCanvas& canvas, int32_t x, int32_t y, uint32_t pixel)
@@ -291,24 +320,103 @@ void Diamond(TCanvas& canvas, int32_t x, int32_t y, int32_t d, uint32_t pixel)
     }
 }
 
-void DrawMarks(const TPlate& plate, TCanvas& canvas)
+void DrawMarks(const TPlate& plate, const TSearchRecord& record, int32_t step, TCanvas& canvas)
 {
     const uint32_t expanded = Opaque(TSearchViewLook::ExpandedColor);
     const uint32_t waiting = Opaque(TSearchViewLook::WaitingColor);
-    for (const TBaseShape* node : plate.Nodes) {
-        const TSearchMark mark = SearchMarkOf(plate, *node);
+    for (int32_t i = 0; i < record.NodeCount(); ++i) {
+        const TBaseShape& node = *plate.Nodes[i];
+        const TSearchMark mark = SearchMarkOf(record, step, i);
         if (mark == TSearchMark::Expanded)
-            Square(canvas, node->X, node->Y, node->Radius + TSearchViewLook::ExpandedMargin, expanded);
+            Square(canvas, node.X, node.Y, node.Radius + TSearchViewLook::ExpandedMargin, expanded);
         else if (mark == TSearchMark::Waiting)
-            Diamond(canvas, node->X, node->Y, node->Radius + TSearchViewLook::WaitingMargin, waiting);
+            Diamond(canvas, node.X, node.Y, node.Radius + TSearchViewLook::WaitingMargin, waiting);
+    }
+}
+
+// A ring of radius r, two pixels wide (the midpoint circle, drawn twice).
+void Ring(TCanvas& canvas, int32_t cx, int32_t cy, int32_t r, uint32_t pixel)
+{
+    for (int32_t radius = r; radius <= r + 1; ++radius) {
+        int32_t x = radius, y = 0, error = 1 - radius;
+        while (x >= y) {
+            for (const auto& [dx, dy] : {std::pair{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}})
+                PutPixel(canvas, cx + dx, cy + dy, pixel);
+            ++y;
+            if (error < 0) {
+                error += 2 * y + 1;
+            } else {
+                --x;
+                error += 2 * (y - x) + 1;
+            }
+        }
+    }
+}
+
+// A line over everything, every pixel or every other one.
+void PlainLine(TCanvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t pixel, bool dotted)
+{
+    const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
+    const int64_t steps = std::max(std::abs(dx), std::abs(dy));
+    for (int64_t i = 0; i <= steps; ++i) {
+        if (dotted && (i & 2))
+            continue;
+        const int64_t x = steps ? x0 + (dx * i + (dx >= 0 ? steps : -steps) / 2) / steps : x0;
+        const int64_t y = steps ? y0 + (dy * i + (dy >= 0 ? steps : -steps) / 2) / steps : y0;
+        if (x >= 0 && y >= 0 && x < canvas.Width() && y < canvas.Height())
+            canvas.ScanLine(int(y))[x] = pixel;
+    }
+}
+
+const char* OutcomeSign(TReach what)
+{
+    switch (what) {
+    case TReach::Added: return "+";
+    case TReach::Reparented: return "*";
+    case TReach::Kept: return "=";
+    case TReach::PassedOver: break;
+    }
+    return "x";
+}
+
+// The trace's own marks: what the expansion just made did to each neighbour,
+// along the edge from the expanded node, and the ring of the node taken next.
+void DrawTraceMarks(const TPlate& plate, const TSearchRecord& record, int32_t step, TCanvas& canvas)
+{
+    const uint32_t line = Opaque(TSearchViewLook::OutcomeColor);
+    const uint32_t box = Opaque(TSearchViewLook::FiguresBackground);
+    constexpr int32_t scale = TSearchViewLook::FiguresScale;
+    if (step >= 1) {
+        const TBaseShape& current = *plate.Nodes[record.Order()[size_t(step) - 1]];
+        const TNeighbourOutcome* outcomes = record.OutcomesOf(step);
+        for (int32_t k = 0; k < record.OutcomeCountOf(step); ++k) {
+            const TBaseShape& to = *plate.Nodes[outcomes[k].Node];
+            const bool dotted = outcomes[k].What == TReach::Kept || outcomes[k].What == TReach::PassedOver;
+            PlainLine(canvas, current.X, current.Y, to.X, to.Y, line, dotted);
+        }
+        // The signs after the lines, so that no line crosses a sign.
+        for (int32_t k = 0; k < record.OutcomeCountOf(step); ++k) {
+            const TBaseShape& to = *plate.Nodes[outcomes[k].Node];
+            const int32_t mx = int32_t((int64_t(current.X) + to.X) / 2), my = int32_t((int64_t(current.Y) + to.Y) / 2);
+            const int32_t half = (GlyphAdvance * scale) / 2 + scale, halfHeight = (GlyphHeight * scale) / 2 + scale;
+            for (int32_t y = my - halfHeight; y < my + halfHeight; ++y)
+                for (int32_t x = mx - half; x < mx + half; ++x)
+                    PutPixel(canvas, x, y, box);
+            DrawFiguresText(canvas, mx - half + scale + scale / 2, my - halfHeight + scale, OutcomeSign(outcomes[k].What),
+                            TSearchViewLook::OutcomeColor, scale);
+        }
+    }
+    const int32_t next = record.NextAt(step);
+    if (next >= 0) {
+        const TBaseShape& node = *plate.Nodes[next];
+        Ring(canvas, node.X, node.Y, node.Radius + TSearchViewLook::NextMargin, Opaque(TSearchViewLook::NextColor));
     }
 }
 
 // The figures on a dark strip in the bottom left corner.
-void DrawFigures(const TPlate& plate, TCanvas& canvas)
+void DrawFigures(const std::string& line, TCanvas& canvas)
 {
     constexpr int32_t scale = TSearchViewLook::FiguresScale, pad = 2 * scale;
-    const std::string line = SearchFigures(plate);
     const int32_t width = FiguresTextWidth(line, scale);
     const int32_t height = GlyphHeight * scale + 2 * pad;
     const int32_t top = canvas.Height() - height - pad;
@@ -323,24 +431,86 @@ void DrawFigures(const TPlate& plate, TCanvas& canvas)
 
 } // namespace
 
-void DrawSearchView(const TPlate& plate, TBitmap& picture)
+void DrawSearchView(const TPlate& plate, const TSearchRecord& record, int32_t step, bool trace, TBitmap& picture)
 {
     // Tree first: the marks and the figures go over it.
-    if (SearchRan(plate))
-        DrawTree(plate, picture.Canvas());
-    DrawMarks(plate, picture.Canvas());
-    DrawFigures(plate, picture.Canvas());
-    DrawStartGoalLetters(plate, picture.Canvas()); // start and goal read without colour
+    TCanvas& canvas = picture.Canvas();
+    DrawTree(plate, record, step, canvas);
+    DrawMarks(plate, record, step, canvas);
+    if (trace)
+        DrawTraceMarks(plate, record, step, canvas);
+    DrawFigures(SearchFigures(record, step, trace), canvas);
+    DrawStartGoalLetters(plate, canvas); // start and goal read without colour
+}
+
+// ---- The view as a face shows it ------------------------------------------------
+
+void TSearchView::SetOn(bool on)
+{
+    on_ = on;
+    if (!on)
+        EndTrace();
+}
+
+void TSearchView::Trace(int32_t k)
+{
+    on_ = true;
+    trace_ = std::max(k, 0);
+}
+
+const TSearchRecord& TSearchView::Record(const TPlate& plate)
+{
+    // The whole A* search right after a frame is the frame's own: its fields
+    // hold it, and reading them costs far less than running it again. A trace
+    // needs the steps.
+    if (rule_ == TSearchRule::AStar && trace_ < 0 && plate.SearchFresh) {
+        if (!record_.Adopted() || !record_.Holds(plate))
+            record_.Adopt(plate);
+        return record_;
+    }
+    if (record_.Rule() != rule_ || record_.Adopted() || !record_.Holds(plate))
+        record_.Record(plate, rule_);
+    return record_;
+}
+
+bool TSearchView::Stale(const TPlate& plate) const
+{
+    if (on_ != shownOn_)
+        return true;
+    if (!on_)
+        return false;
+    return rule_ != shownRule_ || trace_ != shownTrace_ || record_.Rule() != rule_ || !record_.Holds(plate) ||
+           (record_.Adopted() && !plate.SearchFresh);
 }
 
 const TBitmap* TSearchView::Shown(const TPlate& plate)
 {
+    shownOn_ = on_;
+    shownRule_ = rule_;
+    shownTrace_ = trace_;
     const TBitmap* own = plate.Picture.get();
     if (!on_ || !own)
         return own;
     if (!copy_ || copy_->Width() != own->Width() || copy_->Height() != own->Height())
         copy_ = std::make_unique<TBitmap>(own->Width(), own->Height());
     std::copy(own->Bits(), own->Bits() + size_t(own->Width()) * size_t(own->Height()), copy_->Bits());
-    DrawSearchView(plate, *copy_);
+    const int32_t step = Step(plate);
+    DrawSearchView(plate, record_, step, Tracing(), *copy_);
     return copy_.get();
+}
+
+std::string TSearchView::InfoAt(const TPlate& plate, int32_t x, int32_t y)
+{
+    if (!on_)
+        return {};
+    const int32_t step = Step(plate);
+    return SearchInfoAt(plate, record_, step, x, y);
+}
+
+void PointerMove(TPlate& plate, const TSearchView& view, int32_t x, int32_t y)
+{
+    const bool paused = plate.Paused;
+    plate.MouseMove(x, y);
+    if (view.Tracing())
+        plate.Paused = paused;
 }

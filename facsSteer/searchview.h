@@ -5,7 +5,9 @@
 #pragma once
 
 #include "plate.h"
+#include "searchrecord.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,32 +29,39 @@ struct TSearchViewLook {
     static constexpr int32_t WaitingMargin = 5;  // the diamond's half diagonal beyond the radius
     static constexpr int32_t PointerMargin = 3;  // how far beside its disc the pointer still finds a node
     static constexpr int32_t FiguresScale = 2;   // pixels per dot of the figures' letters
+    // The trace: the node taken next gets an orange ring, apart from every
+    // square and diamond; each neighbour of the last expansion a white line
+    // from the expanded node and a sign at its middle, told apart by shape:
+    // + put on the open list, * given a better route, = kept its route,
+    // x passed over as already expanded (the line dotted for the last two).
+    static constexpr TColor NextColor = 0xFF9900;
+    static constexpr TColor OutcomeColor = clWhite;
+    static constexpr int32_t NextMargin = 8;      // the ring's radius beyond the node's
 };
 
-// True when the plate's search fields belong to a search of the nodes now on
-// the plate: a start, a goal and at least two nodes. Otherwise they are left
-// over and the view marks nothing.
-bool SearchRan(const TPlate& plate);
+// Where a node stands after the first step expansions of a recorded search.
+TSearchMark SearchMarkOf(const TSearchRecord& record, int32_t step, int32_t node);
 
-// Expanded exactly when Closed, waiting when still in the open list.
-TSearchMark SearchMarkOf(const TPlate& plate, const TBaseShape& node);
+// The line of figures, in German. Of the whole search, e.g.
+// "expandiert 37 · offen 12 · Pfad 6 Kanten, Länge 412"; of a trace standing
+// at step, e.g. "Schritt 5 von 37 · offen 12 · nächster: Knoten 81, F = 412".
+// A rule other than A* goes first: "Dijkstra · expandiert ...".
+std::string SearchFigures(const TSearchRecord& record, int32_t step, bool trace);
 
-// The line of figures for the last search, in German, e.g.
-// "expandiert 37 · offen 12 · Pfad 6 Kanten, Länge 412".
-std::string SearchFigures(const TPlate& plate);
-
-// What the view tells about the node under the pointer at (x, y): its
-// position in the plate, G, H, F and whether it was expanded, waits or was
-// not reached. Empty when no node lies there.
-std::string SearchInfoAt(const TPlate& plate, int32_t x, int32_t y);
+// What the view tells about the node under the pointer at (x, y) after step
+// expansions: its position in the plate, G, H, F and whether it was
+// expanded, waits or was not reached. Empty when no node lies there.
+std::string SearchInfoAt(const TPlate& plate, const TSearchRecord& record, int32_t step, int32_t x, int32_t y);
 
 // The index in Nodes of the node under (x, y), the nearest one when several
 // are; -1 when none.
 int32_t NodeAt(const TPlate& plate, int32_t x, int32_t y);
 
-// Draws the view onto picture, which holds a copy of the plate's picture:
-// the search tree under the nodes and the path, the marks, the figures.
-void DrawSearchView(const TPlate& plate, TBitmap& picture);
+// Draws the view of the record after step expansions onto picture, which
+// holds a copy of the plate's picture: the search tree under the nodes and
+// the path, the marks, the figures; with trace, also the node taken next and
+// what the last expansion did to each neighbour, along its edge.
+void DrawSearchView(const TPlate& plate, const TSearchRecord& record, int32_t step, bool trace, TBitmap& picture);
 
 // Writes text (UTF-8) with the view's small letters, the top left corner of
 // the first at (x, y); characters it has no letter for stay blank. Returns the
@@ -69,18 +78,64 @@ std::string SearchViewHelp();
 int32_t FiguresTextWidth(const std::string& text, int32_t scale);
 
 // The picture a face shows: the plate's own while the view is off, a copy
-// with the view drawn on it while on.
+// with the view drawn on it while on. What the view shows comes from a search
+// recorded on the plate as it stands, with the rule the user chose, recorded
+// anew whenever the plate no longer gives it; never from the fields an
+// earlier search left on the nodes.
 class TSearchView {
 public:
     bool On() const { return on_; }
-    void SetOn(bool on) { on_ = on; }
+    // Off ends the trace too.
+    void SetOn(bool on);
+
+    TSearchRule Rule() const { return rule_; }
+    void SetRule(TSearchRule rule) { rule_ = rule; }
+
+    // The trace: the search as it stood after k expansions (k from 0; beyond
+    // the last shows the last). It switches the view on.
+    void Trace(int32_t k);
+    void EndTrace() { trace_ = -1; }
+    bool Tracing() const { return trace_ >= 0; }
+    int32_t TraceAsked() const { return trace_; } // as asked: -1 for none, maybe beyond the last
+
+    // The search of the plate as it stands, with the chosen rule.
+    const TSearchRecord& Record(const TPlate& plate);
+    // The step the view shows: the trace's, or the whole search's.
+    int32_t Step(const TPlate& plate) { return StepOf(Record(plate)); }
+    // The same for a record already made (the check that it still holds the
+    // plate costs as much as reading the expanded nodes' lists).
+    int32_t StepOf(const TSearchRecord& record) const
+    {
+        return trace_ >= 0 ? std::min(trace_, record.Expanded()) : record.Expanded();
+    }
+
+    // True when Shown would now show other than it did the last time: the
+    // view, its rule or its trace changed, or the plate no longer gives the
+    // search it showed. A face that shows a picture only when the plate
+    // drew asks this too.
+    bool Stale(const TPlate& plate) const;
 
     // What the plate image shows now: nullptr while the plate has no picture
     // (the image shows its background). While on, the copy is made anew from
-    // the plate's picture and search on every call.
+    // the plate's picture and the recorded search on every call.
     const TBitmap* Shown(const TPlate& plate);
+
+    // The pointer's text at (x, y); empty while off or where no node lies.
+    std::string InfoAt(const TPlate& plate, int32_t x, int32_t y);
 
 private:
     bool on_ = false;
+    TSearchRule rule_ = TSearchRule::AStar;
+    int32_t trace_ = -1; // the trace's step as asked; -1 for none
+    TSearchRecord record_;
     std::unique_ptr<TBitmap> copy_;
+    // What Shown showed last.
+    bool shownOn_ = false;
+    TSearchRule shownRule_ = TSearchRule::AStar;
+    int32_t shownTrace_ = -1;
 };
+
+// The pointer moved over the plate image: the plate's MouseMove, but while a
+// trace stands a paused plate stays paused, so the trace is looked at while
+// still.
+void PointerMove(TPlate& plate, const TSearchView& view, int32_t x, int32_t y);

@@ -154,12 +154,14 @@ void TestSearchView::marksFollowTheSearch()
     QVERIFY(found == (waiting > 0));
 
     // A tree line halfway between two neighbours exactly when one was reached from the other.
+    TSearchRecord record;
+    record.Record(*plate, TSearchRule::AStar);
     for (int32_t a = 0; a < plate->Nodes.Count(); ++a)
         for (int32_t b : plate->Nodes[a]->Neighbors) {
             const TBaseShape* p = plate->Nodes[a];
             const TBaseShape* q = plate->Nodes[b];
             const auto reachedFrom = [&](const TBaseShape* n, const TBaseShape* from) {
-                return n != plate->StartNode && n->Parent == from && SearchMarkOf(*plate, *n) != TSearchMark::Unreached;
+                return n != plate->StartNode && n->Parent == from && SearchMarkOf(record, record.Expanded(), plate->Nodes.IndexOf(n)) != TSearchMark::Unreached;
             };
             const bool tree = reachedFrom(p, q) || reachedFrom(q, p);
             const auto pathEdge = [&](const TBaseShape* n, const TBaseShape* from) {
@@ -205,8 +207,10 @@ void TestSearchView::figuresAndPointer()
     QFETCH(std::string, figures);
     QFETCH(std::string, info);
     std::unique_ptr<TPlate> plate = SearchedPlate({{60, 60}, {100, 60}, {cut ? 260 : 140, 60}}, 0, 2);
-    QCOMPARE(SearchFigures(*plate), figures);
-    QCOMPARE(SearchInfoAt(*plate, x, y), info);
+    TSearchRecord record;
+    record.Record(*plate, TSearchRule::AStar);
+    QCOMPARE(SearchFigures(record, record.Expanded(), false), figures);
+    QCOMPARE(SearchInfoAt(*plate, record, record.Expanded(), x, y), info);
 }
 
 void TestSearchView::plateStaysAsItWas_data()

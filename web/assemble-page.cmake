@@ -1,7 +1,8 @@
 # Puts the page together: page.html with the worker (the compiled module and
 # its glue) and the page's script in place of their markers.
 # The search view's script runs after the page's, with what the page lends
-# it; then the page's further features, the script player first.
+# it; then the page's further features, the trace's first, the script player
+# next.
 #   cmake -DPAGE=... -DPAGE_SCRIPT=... -DSEARCH_SCRIPT=... [-DMORE_SCRIPTS=a.js,b.js] -DMODULE=... -DWORKER=... -DOUTPUT=... -P assemble-page.cmake
 cmake_minimum_required(VERSION 3.16)
 file(READ ${PAGE} page)

@@ -1046,6 +1046,64 @@ async function keyboardPlate() {
   await page.close();
 }
 
+// The search step by step: buttons and keys send pause and trace lines, the
+// page paints what plate-replay paints for them, the open list is a real
+// table, the comparison holds what `search` prints for each rule.
+async function searchTrace() {
+  const lines = ["text 60", "attach 90", "create", "up left 60 60", "up right 700 400", "idle 3"];
+  const dir = mkdtempSync(join(tmpdir(), "plate-trace-"));
+  const page = await openPage();
+  try {
+    const shot = (name, more) => {
+      const file = join(dir, `${name}.png`);
+      execFileSync(replayPath, ["--no-window"], { input: [...lines, ...more, `snapshot ${file}`, ""].join("\n") });
+      return file;
+    };
+    await page.evaluate(() => plateTest.hold(true));
+    for (const line of lines)
+      await page.evaluate((l) => plateTest.line(l), line);
+    await page.click("#TraceNext");
+    await waitFor(page, "the first trace button pauses the running plate", async () => (await plate(page)).paused === "1");
+    await page.evaluate(() => plateTest.ready());
+    equal(await pixelsDifferingFrom(page, shot("step0", ["pause", "trace 0"])), 0,
+          "the first step shows what plate-replay shows for trace 0");
+    await page.keyboard.press("n");
+    await page.keyboard.press("n");
+    await page.evaluate(() => plateTest.ready());
+    await waitFor(page, "n goes on one expansion a press", async () =>
+      (await pixelsDifferingFrom(page, shot("step2", ["pause", "trace 2"]))) === 0);
+
+    await page.keyboard.press("o");
+    await waitFor(page, "o shows the open list as a table", () => page.$eval("#OpenListTable", (t) => !t.hidden));
+    await waitFor(page, "the table holds the list, the next entry on top", () => page.$eval("#OpenListTable", (t) =>
+      t.tBodies[0].rows.length > 0 && t.tBodies[0].rows[0].cells[6].textContent === "▶ nächster"));
+    equal(await page.$eval("#OpenListTable", (t) => [t.caption !== null, [...t.tHead.rows[0].cells].map((c) => c.scope)]),
+          [true, ["col", "col", "col", "col", "col", "col", "col"]], "the open list is a table with a caption and headers");
+
+    await page.click("#CompareButton");
+    const printed = execFileSync(replayPath, ["--no-window"], {
+      input: [...lines, "search astar", "search dijkstra", "search greedy", ""].join("\n") }).toString();
+    const expanded = [...printed.matchAll(/expanded=(\d+)/g)].map((m) => m[1]);
+    await waitFor(page, "the comparison holds the expansions that search prints", () => page.$eval("#CompareTable",
+      (t, want) => [...t.tBodies[0].rows].map((r) => r.cells[2].textContent).join() === want.join(), expanded));
+    check(await page.$eval("#CompareNote", (p) => p.textContent.includes("kürzesten")), "the comparison says why no rule is sure");
+    await accessible(page, "with the trace, its table and the comparison");
+
+    await page.select("#TraceRule", "dijkstra");
+    await page.keyboard.press("e");
+    await page.keyboard.press("Escape");
+    await page.evaluate(() => plateTest.ready());
+    const script = await page.evaluate(() => plateTest.session());
+    check(/\npause\ntrace 0\ntrace 1\ntrace 2\nrule dijkstra\ntrace \d+\ntrace off\ndump\n$/.test(script),
+          "the session carries the trace and the rule", script.slice(-120));
+    const replayed = execFileSync(process.execPath, [nodeRunner], { input: script }).toString();
+    check(replayed === (await page.evaluate(() => plateTest.dump())), "the session replays to the same plate");
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+    await page.close();
+  }
+}
+
 try {
   const page = await openPage();
   await layout(page);
@@ -1067,6 +1125,7 @@ try {
   await searchView();
   await tempo();
   await keyboardPlate();
+  await searchTrace();
   await responsiveness();
 } catch (error) {
   check(false, "the browser test runs to its end", error.stack);

@@ -358,7 +358,7 @@
     const room = Math.min(window.innerWidth / width, window.innerHeight / height);
     const scale = room; // any factor: pixels sharp at whole ones, smooth between
     const left = Math.max(0, Math.floor((window.innerWidth - width * scale) / 2));
-    const top = Math.max(0, Math.floor((window.innerHeight - height * scale) / 2));
+    const top = Math.max(0, Math.round((window.innerHeight - height * scale) / 2));
     stage.style.transform = `translate(${left}px, ${top}px) scale(${scale})`;
     stage.classList.toggle("crisp", scale > 1 && Number.isInteger(scale));
     document.documentElement.style.setProperty("--stage-scale", String(scale));

@@ -6,6 +6,7 @@
 #include "../facsSteer/plate.h"
 #include "../facsSteer/keytable.h"
 #include "../facsSteer/platecursor.h"
+#include "../facsSteer/searchrecord.h"
 #include "../facsSteer/searchview.h"
 #include "../platform/framepacer.h"
 #include "../tools/replay/lineecho.h"
@@ -25,16 +26,10 @@ namespace {
 // What plate_run and plate_play_step report.
 enum : int { LineRan = 0, LineShowsMessage = 1, LineBad = 2, ScriptEnded = 3 };
 
-// The plate alone, remembering whether its search view is on: the page shows
-// the view's state on its toggle and the pointer's box only while it is on.
+// The plate alone; the page shows the view's state on its toggle and the
+// pointer's box only while it is on.
 struct TPageFace : TPlateFace {
-    bool viewOn = false;
     TFramePacer pacer; // the worker's free frames follow the tempo a line chose
-    void SetSearchView(bool on) override
-    {
-        TPlateFace::SetSearchView(on);
-        viewOn = on;
-    }
     void SetTempo(int32_t perSecond) override { pacer.SetTempo(perSecond); }
 };
 
@@ -166,6 +161,19 @@ int RunOne(TPagePlate& page, const std::string& line, int lineNumber)
     }
     returned = page.message;
     return page.message.empty() ? LineRan : LineShowsMessage;
+}
+
+// Where the view's trace stands, for the page's trace keys and its table:
+// the step shown (-1 without a trace), the search's last step (-1 while the
+// view is off: nothing is recorded then), the rule, and the pause.
+std::string TraceJson(TPageFace& face)
+{
+    TSearchView& view = face.View();
+    const TPlate& plate = face.Plate();
+    const int32_t last = view.On() ? view.Record(plate).Expanded() : -1;
+    const int32_t step = view.Tracing() ? view.Step(plate) : -1;
+    return ",\"trace\":" + std::to_string(step) + ",\"last\":" + std::to_string(last) + ",\"rule\":\"" +
+           SearchRuleName(view.Rule()) + "\",\"paused\":" + (plate.Paused ? "true" : "false");
 }
 
 } // namespace
@@ -306,8 +314,10 @@ EMSCRIPTEN_KEEPALIVE int plate_picture_changed()
 {
     const TPagePlate& page = Page();
     const TPlate& plate = page.face.Plate();
-    const bool viewSwitched = plate.Picture && page.face.viewOn != page.shownViewOn;
-    return plate.PictureChanged || viewSwitched || (plate.Picture && page.cursorMoved) ? 1 : 0;
+    const bool viewSwitched = plate.Picture && page.face.View().On() != page.shownViewOn;
+    // A command while paused changes the search the view shows, not the picture.
+    const bool viewStale = plate.Picture && page.face.View().Stale(plate);
+    return plate.PictureChanged || viewSwitched || viewStale || (plate.Picture && page.cursorMoved) ? 1 : 0;
 }
 
 // The plate as the script runner's dump prints it, for the browser test.
@@ -339,7 +349,7 @@ EMSCRIPTEN_KEEPALIVE void plate_face()
                "\",\"background\":\"" + CssColor(shown.Background) + "\",\"text\":\"" + Escaped(face.CountText()) +
                "\",\"nodes\":" + std::to_string(face.Plate().Nodes.Count()) +
                ",\"found\":" + (face.Plate().PathFound ? "true" : "false") +
-               ",\"view\":" + (face.viewOn ? "true" : "false") +
+               ",\"view\":" + (face.View().On() ? "true" : "false") + TraceJson(Page().face) +
                ",\"tempo\":" + std::to_string(face.pacer.Tempo()) + FiguresJson(face.Plate()) +
                ",\"bars\":{\"radius\":" + BarJson(face.Plate(), TBar::Radius) +
                ",\"attach\":" + BarJson(face.Plate(), TBar::Attach) +
@@ -363,7 +373,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* plate_picture()
     const TBitmap* picture = page.cursor.Over(plate, page.face.ShownPicture());
     if (!picture)
         return nullptr;
-    page.shownViewOn = page.face.viewOn;
+    page.shownViewOn = page.face.View().On();
     page.cursorMoved = false;
     plate.PictureChanged = false;
     const size_t count = size_t(picture->Width()) * size_t(picture->Height());
@@ -383,8 +393,49 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* plate_picture()
 // in plate_text: empty while the view is off or no node lies there.
 EMSCRIPTEN_KEEPALIVE void plate_search_info(int x, int y)
 {
-    const TPagePlate& page = Page();
-    returned = page.face.viewOn ? SearchInfoAt(page.face.Plate(), x, y) : std::string();
+    TPagePlate& page = Page();
+    returned = page.face.View().InfoAt(page.face.Plate(), x, y);
+}
+
+// The open list at the view's step as JSON rows in plate_text, at most
+// maxRows of them from the entry taken next on, with the list's length.
+EMSCRIPTEN_KEEPALIVE void plate_open_table(int maxRows)
+{
+    TPageFace& face = Page().face;
+    const TSearchRecord& record = face.View().Record(face.Plate());
+    const int32_t step = face.View().Step(face.Plate());
+    returned = "{\"count\":" + std::to_string(record.OpenCountAt(step)) + ",\"ran\":" +
+               (record.Ran() ? "true" : "false") + ",\"step\":" + std::to_string(step) +
+               ",\"last\":" + std::to_string(record.Expanded()) + ",\"rows\":[";
+    const std::vector<TOpenRow> rows = OpenTable(record, step, 0, maxRows);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TOpenRow& r = rows[i];
+        returned += (i ? ",[" : "[") + std::to_string(r.Place) + "," + std::to_string(r.Node) + "," +
+                    std::to_string(r.Score.G) + "," + std::to_string(r.Score.H) + "," + std::to_string(r.Score.F) +
+                    "," + std::to_string(r.Score.Parent) + "," + (r.Next ? "1" : "0") + "," +
+                    (r.TiesNext ? "1" : "0") + "]";
+    }
+    returned += "]}";
+}
+
+// The three rules on the plate as it stands, as JSON in plate_text: per rule
+// its caption, the nodes expanded, found, the path's edges and length; and
+// the comparison's sentence.
+EMSCRIPTEN_KEEPALIVE void plate_compare()
+{
+    const TPlate& plate = Page().face.Plate();
+    static TSearchRecord records[SearchRuleCount];
+    returned = "{\"rules\":[";
+    for (int32_t r = 0; r < SearchRuleCount; ++r) {
+        if (records[r].Rule() != TSearchRule(r) || !records[r].Holds(plate))
+            records[r].Record(plate, TSearchRule(r));
+        const TRuleFigures f = RuleFigures(records[r]);
+        returned += std::string(r ? "," : "") + "{\"name\":\"" + SearchRuleName(f.Rule) + "\",\"caption\":\"" +
+                    Escaped(SearchRuleCaption(f.Rule)) + "\",\"expanded\":" + std::to_string(f.Expanded) +
+                    ",\"found\":" + (f.Found ? "true" : "false") + ",\"edges\":" + std::to_string(f.Edges) +
+                    ",\"length\":" + std::to_string(f.Length) + "}";
+    }
+    returned += "],\"note\":\"" + Escaped(CompareNote(records, SearchRuleCount)) + "\"}";
 }
 
 // The keyboard's cursor: shown (1) or hidden (0) as the plate takes or loses
@@ -398,7 +449,7 @@ EMSCRIPTEN_KEEPALIVE void plate_cursor(int shown, int direction)
     if (direction >= 0 && direction <= 3)
         page.cursor.Move(plate, TCursorDirection(direction));
     page.cursorMoved = true;
-    returned = page.cursor.Announcement(plate, page.face.viewOn);
+    returned = page.cursor.Announcement(plate, page.face.View().On());
 }
 
 // Where a key picks at the cursor, as "X Y" for an `up` line, in plate_text;

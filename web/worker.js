@@ -33,6 +33,8 @@ createPlateModule().then((plate) => {
     ran: plate.cwrap("plate_frame_ran", null, ["number"]),
     cursor: plate.cwrap("plate_cursor", null, ["number", "number"]),
     cursorAt: plate.cwrap("plate_cursor_at", null, []),
+    openTable: plate.cwrap("plate_open_table", null, ["number"]),
+    compare: plate.cwrap("plate_compare", null, []),
     width: plate.cwrap("plate_picture_width", "number", [])(),
     height: plate.cwrap("plate_picture_height", "number", [])(),
   };
@@ -271,6 +273,14 @@ createPlateModule().then((plate) => {
       }
       api.cursor(m.shown ? 1 : 0, m.move === undefined ? -1 : m.move);
       reply(m, text());
+      break;
+    case "openTable":
+      api.openTable(m.rows);
+      reply(m, JSON.parse(text()));
+      break;
+    case "compare":
+      api.compare();
+      reply(m, JSON.parse(text()));
       break;
     }
     publish();

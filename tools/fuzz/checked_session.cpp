@@ -112,6 +112,8 @@ public:
     void MoveMouse(int32_t x, int32_t y) override { face_.MoveMouse(x, y); }
     void MoveBar(TBar bar, int32_t position) override { face_.MoveBar(bar, position); }
     void SetSearchView(bool on) override { face_.SetSearchView(on); }
+    void ChooseRule(TSearchRule rule) override { face_.ChooseRule(rule); }
+    void Trace(int32_t step) override { face_.Trace(step); }
     const TBitmap* ShownPicture() override { return face_.ShownPicture(); }
     const TPlate& Plate() const override { return face_.Plate(); }
     TPlate& Plate() override { return face_.Plate(); }

@@ -169,6 +169,18 @@ void TWindowFace::SetSearchView(bool on)
         Application.Dispatch([&] { w.FormKeyDown(&w, Qt::Key_F2); });
 }
 
+void TWindowFace::ChooseRule(TSearchRule rule)
+{
+    TMovePlate& w = *window_;
+    Application.Dispatch([&] { w.ChooseRule(rule); });
+}
+
+void TWindowFace::Trace(int32_t step)
+{
+    TMovePlate& w = *window_;
+    Application.Dispatch([&] { w.TraceTo(step); });
+}
+
 const TBitmap* TWindowFace::ShownPicture()
 {
     return window_->ImagePaint->Picture();

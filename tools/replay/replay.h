@@ -52,6 +52,8 @@ public:
     void RecordTurn() override; // memory running out ends the recording, not in the box
     void PressStepKey() override;           // F3
     void SetSearchView(bool on) override;   // F2, when the view is not yet so
+    void ChooseRule(TSearchRule rule) override;
+    void Trace(int32_t step) override;
 
     const TPlate& Plate() const override;
     TPlate& Plate() override;

@@ -385,6 +385,28 @@ void TPlateFace::TypeCount(const std::string& text)
     countText_ = AsCountBoxText(text);
 }
 
+// A frame run ends the trace.
+void TPlateFace::IdleTurn()
+{
+    if (!plate_.Paused)
+        view_.EndTrace();
+    plate_.Idle();
+}
+
+void TPlateFace::PressStepKey()
+{
+    view_.EndTrace();
+    plate_.StepFrame();
+}
+
+void TPlateFace::Trace(int32_t step)
+{
+    if (step < 0)
+        view_.EndTrace();
+    else
+        view_.Trace(step);
+}
+
 // ---- Runner ------------------------------------------------------------------
 
 TScriptRunner::TScriptRunner(TScriptFace& face, std::ostream& out, std::ostream& err, TScriptOptions options)
@@ -429,7 +451,7 @@ void TScriptRunner::Act(const std::string& lineText)
     const std::vector<std::string_view> words = SplitWords(line);
     if (words.empty() || words[0][0] == '#')
         return;
-    if (!ActOnControl(line, words) && !ActOnFrames(words) && !ActOnOutput(words))
+    if (!ActOnControl(line, words) && !ActOnFrames(words) && !ActOnOutput(words) && !ActOnSearch(words))
         throw TBadLine{"unknown word"};
 }
 
@@ -549,6 +571,44 @@ bool TScriptRunner::ActOnOutput(const std::vector<std::string_view>& words)
         if (count > MaxRecordFrames)
             throw TBadLine{"more than " + std::to_string(MaxRecordFrames) + " frames to record"};
         Record(std::string(words[1]), count);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The search run again beside the plate, the rule of the view and its trace.
+bool TScriptRunner::ActOnSearch(const std::vector<std::string_view>& words)
+{
+    const std::string_view word = words[0];
+    const auto rule = [](std::string_view name) {
+        TSearchRule r = TSearchRule::AStar;
+        if (!ParseSearchRule(name, r))
+            throw TBadLine{"unknown rule"};
+        return r;
+    };
+    if (word == "search") {
+        ExpectWords(words, 1, 2);
+        TSearchRecord record;
+        record.Record(face_.Plate(), words.size() == 2 ? rule(words[1]) : TSearchRule::AStar);
+        out_ << SearchLines(record);
+        if (!out_.flush())
+            throw TBadLine{"cannot write the output"};
+    } else if (word == "rule") {
+        if (words.size() < 2)
+            throw TBadLine{"missing rule"};
+        ExpectWords(words, 2, 2);
+        face_.ChooseRule(rule(words[1]));
+    } else if (word == "trace") {
+        ExpectWords(words, 2, 2);
+        if (words[1] == "off") {
+            face_.Trace(-1);
+            return true;
+        }
+        const int32_t step = ParseNumber(words[1]);
+        if (step < 0)
+            throw TBadLine{"negative step"};
+        face_.Trace(step);
     } else {
         return false;
     }

@@ -6,7 +6,7 @@
 // Script words: text S, create, delete, pause, toggle, move X Y,
 // up left|right|middle X Y, radius N, attach N, repel N, idle [K], step [K],
 // view search|plain, tempo N|max, dump, snapshot FILE, record FILE K (FILE one word: a path
-// without blanks). Blank lines and lines whose first non-blank character is
+// without blanks), search [RULE], rule RULE, trace K|off. Blank lines and lines whose first non-blank character is
 // '#' are skipped, and so is a UTF-8 byte-order mark at the start of a script.
 #pragma once
 
@@ -59,6 +59,8 @@ public:
     // allows). A runner runs frames as its lines say, so a face that runs
     // no free frames ignores it.
     virtual void SetTempo(int32_t /*perSecond*/) {}
+    virtual void ChooseRule(TSearchRule rule) = 0; // the rule the view's trace and figures follow
+    virtual void Trace(int32_t step) = 0;          // the trace after step expansions; a negative step ends it
 
     virtual const TPlate& Plate() const = 0;
     virtual TPlate& Plate() = 0;
@@ -83,12 +85,14 @@ public:
     void ClickDelete() override { plate_.DeleteNodes(); }
     void ClickPause() override { plate_.TogglePause(); }
     void ReleaseOnToggle() override { plate_.ToggleMouseSign(); }
-    void MoveMouse(int32_t x, int32_t y) override { plate_.MouseMove(x, y); }
+    void MoveMouse(int32_t x, int32_t y) override { PointerMove(plate_, view_, x, y); }
     void ReleaseOnPlate(TMouseButton button, int32_t x, int32_t y) override { plate_.MouseUp(button, x, y); }
     void MoveBar(TBar bar, int32_t position) override { plate_.MoveBar(bar, position); }
-    void IdleTurn() override { plate_.Idle(); }
-    void PressStepKey() override { plate_.StepFrame(); }
+    void IdleTurn() override;
+    void PressStepKey() override;
     void SetSearchView(bool on) override { view_.SetOn(on); }
+    void ChooseRule(TSearchRule rule) override { view_.SetRule(rule); }
+    void Trace(int32_t step) override;
 
     const TPlate& Plate() const override { return plate_; }
     TPlate& Plate() override { return plate_; }
@@ -98,6 +102,8 @@ public:
 
     // What the count box holds now, as the last text line left it.
     const std::string& CountText() const { return countText_; }
+    TSearchView& View() { return view_; }
+    const TSearchView& View() const { return view_; }
 
 private:
     TPlate plate_;
@@ -161,6 +167,7 @@ private:
     bool ActOnControl(std::string_view line, const std::vector<std::string_view>& words);
     bool ActOnFrames(const std::vector<std::string_view>& words);
     bool ActOnOutput(const std::vector<std::string_view>& words);
+    bool ActOnSearch(const std::vector<std::string_view>& words);
     void Snapshot(const std::string& file);
     void Record(const std::string& file, int32_t frames);
 

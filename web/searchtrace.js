@@ -1,0 +1,181 @@
+// The search step by step in the page: the trace's buttons below the window,
+// its keys (n, b, a, e, Escape, o, v, r from the plate's key table), the open
+// list as a table, the three rules compared, and the rule the trace follows.
+// Every step goes to the plate as a script line (pause, trace K, trace off,
+// rule R), so a saved session carries it; the tables only ask the plate
+// what its recorded search holds.
+"use strict";
+(() => {
+  const { worker, send, ask } = window.plateFace;
+  const beyond = document.getElementById("Beyond");
+  const MaxRows = 40; // rows of the open list shown, from the entry taken next on
+  const Unbounded = 2147483647; // a step beyond any search's last: shows the last
+
+  const style = document.createElement("style");
+  style.textContent = `
+  #TraceBox { font: 12px Tahoma, "Liberation Sans", "DejaVu Sans", sans-serif; margin: 6px 0; }
+  #TraceBox table { border-collapse: collapse; margin: 6px 0; }
+  #TraceBox caption { text-align: left; padding: 2px 0; font-weight: bold; }
+  #TraceBox th, #TraceBox td { border: 1px solid #808080; padding: 1px 6px; text-align: right; }
+  #TraceBox td.mark { text-align: left; }
+  #TraceBox tr.next { font-weight: bold; background: #fff0c0; }
+  #TraceBox label { margin: 0 4px 0 8px; }
+  #CompareNote { max-width: 560px; margin: 4px 0; }`;
+  document.head.appendChild(style);
+
+  const make = (tag, props) => Object.assign(document.createElement(tag), props);
+  const button = (id, caption, title, keys) => {
+    const b = beyond.appendChild(make("button", { id, type: "button", textContent: caption, title }));
+    b.setAttribute("aria-keyshortcuts", keys);
+    return b;
+  };
+  const first = button("TraceFirst", "|◀", "Schritt für Schritt: an den Anfang (a)", "A");
+  first.setAttribute("aria-label", "Schritte: an den Anfang");
+  const back = button("TraceBack", "◀ Schritt", "Schritt für Schritt: eine Expansion zurück (b)", "B");
+  const next = button("TraceNext", "Schritt ▶", "Schritt für Schritt: eine Expansion weiter (n)", "N");
+  const last = button("TraceLast", "▶|", "Schritt für Schritt: ans Ende (e)", "E");
+  last.setAttribute("aria-label", "Schritte: ans Ende");
+  const off = button("TraceOff", "Schritte beenden", "Schritt für Schritt beenden (Esc)", "Escape");
+  const listButton = button("OpenListButton", "Offene Liste", "Die offene Liste als Tabelle (o)", "O");
+  listButton.setAttribute("aria-pressed", "false");
+  const compareButton = button("CompareButton", "Vergleich", "A*, Dijkstra und gierige Suche im Vergleich (v)", "V");
+  compareButton.setAttribute("aria-pressed", "false");
+  const ruleLabel = beyond.appendChild(make("label", { htmlFor: "TraceRule", textContent: "Regel:" }));
+  ruleLabel.id = "TraceRuleLabel";
+  const rule = beyond.appendChild(make("select", { id: "TraceRule", title: "Die Regel, der Schritte, Suchansicht und Zahlen folgen (r)" }));
+  const Rules = [["astar", "A*"], ["dijkstra", "Dijkstra"], ["greedy", "gierig"]];
+  for (const [value, caption] of Rules)
+    rule.append(make("option", { value, textContent: caption }));
+
+  // The tables, below the buttons.
+  const box = beyond.appendChild(make("div", { id: "TraceBox" }));
+  const table = (id, caption, headers) => {
+    const t = box.appendChild(make("table", { id, hidden: true }));
+    t.append(make("caption", { textContent: caption }));
+    const row = t.appendChild(make("thead")).appendChild(make("tr"));
+    for (const h of headers)
+      row.append(make("th", { scope: "col", textContent: h }));
+    t.append(make("tbody"));
+    return t;
+  };
+  const openTable = table("OpenListTable", "Offene Liste", ["Platz", "Knoten", "G", "H", "F", "Vorgänger", "Hinweis"]);
+  const compareTable = table("CompareTable", "Regeln im Vergleich",
+                             ["Regel", "F", "expandiert", "Ziel erreicht", "Kanten", "Länge"]);
+  const note = box.appendChild(make("p", { id: "CompareNote", hidden: true }));
+  // The page fits the window and what lies below it to the screen; it grew.
+  const refit = () => window.dispatchEvent(new Event("resize"));
+  refit();
+
+  // Where the plate's trace stands, as its face last said.
+  let face = { trace: -1, last: -1, rule: "astar", paused: false };
+  function traceTo(which) {
+    // The first trace key pauses a running plate, so that the trace stays.
+    if (!face.paused) {
+      send("pause");
+      face.paused = true;
+    }
+    const tracing = face.trace >= 0;
+    const known = face.last >= 0;
+    let k;
+    if (which === "next")
+      k = tracing ? Math.min(face.trace + 1, known ? face.last : Unbounded) : 0;
+    else if (which === "back")
+      k = Math.max((tracing ? face.trace : (known ? face.last : 0)) - 1, 0);
+    else if (which === "first")
+      k = 0;
+    else
+      k = known ? face.last : Unbounded;
+    face.trace = k; // a key pressed again before the plate answers goes on from here
+    send(`trace ${k}`);
+  }
+  function traceOff() {
+    if (face.trace >= 0)
+      send("trace off");
+    face.trace = -1;
+  }
+  const chooseRule = (name) => { face.rule = name; send(`rule ${name}`); };
+  const nextRule = () => chooseRule(Rules[(Rules.findIndex(([n]) => n === face.rule) + 1) % Rules.length][0]);
+  const toggle = (b, t) => {
+    t.hidden = !t.hidden;
+    b.setAttribute("aria-pressed", String(!t.hidden));
+    if (t === compareTable)
+      note.hidden = t.hidden;
+    refresh().then(refit);
+  };
+
+  first.addEventListener("click", () => traceTo("first"));
+  back.addEventListener("click", () => traceTo("back"));
+  next.addEventListener("click", () => traceTo("next"));
+  last.addEventListener("click", () => traceTo("last"));
+  off.addEventListener("click", traceOff);
+  listButton.addEventListener("click", () => toggle(listButton, openTable));
+  compareButton.addEventListener("click", () => toggle(compareButton, compareTable));
+  rule.addEventListener("change", () => chooseRule(rule.value));
+
+  const keyActions = window.plateFace.keyActions = window.plateFace.keyActions || {};
+  Object.assign(keyActions, {
+    "trace-next": () => traceTo("next"),
+    "trace-back": () => traceTo("back"),
+    "trace-first": () => traceTo("first"),
+    "trace-last": () => traceTo("last"),
+    "trace-off": traceOff,
+    "open-list": () => toggle(listButton, openTable),
+    "compare": () => toggle(compareButton, compareTable),
+    "next-rule": nextRule,
+  });
+
+  // The tables ask the plate anew whenever its face or picture changed, one
+  // question at a time.
+  const fill = (t, rows) => {
+    const body = t.tBodies[0];
+    body.replaceChildren(...rows.map(({ cells, className }) => {
+      const tr = make("tr", { className: className || "" });
+      for (const [i, c] of cells.entries())
+        tr.append(make("td", { textContent: String(c), className: i === cells.length - 1 && t === openTable ? "mark" : "" }));
+      return tr;
+    }));
+  };
+  let asking = false, again = false;
+  async function refresh() {
+    if (asking) {
+      again = true;
+      return;
+    }
+    asking = true;
+    if (!openTable.hidden) {
+      const t = await ask({ cmd: "openTable", rows: MaxRows });
+      openTable.caption.textContent = !t.ran ? "Offene Liste: keine Suche, Start oder Ziel fehlt"
+        : `Offene Liste nach Schritt ${t.step} von ${t.last}: ${t.count} Einträge` +
+          (t.count > MaxRows ? `, gezeigt die ersten ${MaxRows}` : "") + "; oben der, den die Suche als nächsten nimmt";
+      fill(openTable, t.rows.map(([place, node, g, h, f, parent, isNext, ties]) => ({
+        cells: [place, node, g, h, f, parent < 0 ? "–" : parent, isNext ? "▶ nächster" : ties ? "= gleiches F" : ""],
+        className: isNext ? "next" : "",
+      })));
+    }
+    if (!compareTable.hidden) {
+      const c = await ask({ cmd: "compare" });
+      const orders = { astar: "G + H", dijkstra: "G", greedy: "H" };
+      fill(compareTable, c.rules.map((r) => ({
+        cells: [r.caption, orders[r.name], r.expanded, r.found ? "ja" : "nein", r.found ? r.edges : "–", r.found ? r.length : "–"],
+        className: r.name === face.rule ? "next" : "",
+      })));
+      note.textContent = c.note;
+    }
+    asking = false;
+    if (again) {
+      again = false;
+      refresh();
+    }
+  }
+
+  worker.addEventListener("message", (event) => {
+    const m = event.data;
+    if (m.type === "face") {
+      face = { trace: m.face.trace, last: m.face.last, rule: m.face.rule, paused: m.face.paused };
+      rule.value = face.rule;
+      refresh();
+    }
+    if (m.type === "picture" && (!openTable.hidden || !compareTable.hidden))
+      refresh();
+  });
+})();
