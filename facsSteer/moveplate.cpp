@@ -409,7 +409,7 @@ void TMovePlate::FormKeyDown(QObject*, int Key)
     TCursorDirection direction;
     if (ImagePaint->hasFocus() && ArrowDirection(Key, direction)) {
         cursor_.Move(*this, direction);
-        ImagePaint->setAccessibleDescription(QString::fromStdString(cursor_.Announcement(*this, searchView_.On())));
+        ImagePaint->setAccessibleDescription(QString::fromStdString(cursor_.Announcement(*this, searchView_)));
         viewChanged_ = true;
         ShowPlate();
         return;

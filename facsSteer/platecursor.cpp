@@ -121,15 +121,15 @@ bool TPlateCursor::At(const TPlate& plate, int32_t& x, int32_t& y) const
     return true;
 }
 
-std::string TPlateCursor::Announcement(const TPlate& plate, bool viewOn) const
+std::string TPlateCursor::Announcement(const TPlate& plate, TSearchView& view) const
 {
     const int32_t index = Node(plate);
     if (index < 0)
         return {};
     const TBaseShape& node = *plate.Nodes[index];
     // The view's own words for the node, when the node is the one it finds there.
-    if (viewOn && NodeAt(plate, node.X, node.Y) == index)
-        return SearchInfoAt(plate, node.X, node.Y);
+    if (view.On() && NodeAt(plate, node.X, node.Y) == index)
+        return view.InfoAt(plate, node.X, node.Y);
     std::string text = "Knoten " + IntToStr(index);
     if (&node == plate.StartNode)
         text += " (Start)";

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+class TSearchView;
+
 enum class TCursorDirection { Left, Right, Up, Down };
 
 // The look of the cursor: a ring of two squares in a colour no other mark of
@@ -50,7 +52,7 @@ public:
 
     // What a screen reader says of the cursor's node: its number, start or
     // goal, and with the search view on its G, H and F; empty on an empty plate.
-    std::string Announcement(const TPlate& plate, bool viewOn) const;
+    std::string Announcement(const TPlate& plate, TSearchView& view) const;
 
     // The picture to show: picture itself while hidden (or without picture),
     // else a copy of it with the cursor drawn.

@@ -110,7 +110,9 @@ void TestPlateCursor::cursorOnAGoneNodeFallsBackToTheStart()
     int32_t x = 0, y = 0;
     QCOMPARE(cursor.Node(*empty), -1);
     QVERIFY(!cursor.At(*empty, x, y));
-    QCOMPARE(cursor.Announcement(*empty, true), std::string());
+    TSearchView view;
+    view.SetOn(true);
+    QCOMPARE(cursor.Announcement(*empty, view), std::string());
 }
 
 // Tab walks the designed order, then the plate, then round again; with the

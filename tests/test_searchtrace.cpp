@@ -123,12 +123,16 @@ void TestSearchTrace::newStartWhilePausedDrawsOnlyTheRecordedSearch()
         QVERIFY(stale);
 
         // Every pixel the view changed lies on a line of the recorded tree,
-        // on a mark of a node it reached, or on the figures' strip.
+        // on a mark of a node it reached, on the figures' strip, or on the
+        // letter S or Z in its box above beside the start or the goal.
         const TBitmap& own = *plate.Picture;
         const TBitmap& shown = *face->ShownPicture();
         const auto explained = [&](int32_t x, int32_t y) {
             if (y >= own.Height() - 30)
                 return true;
+            for (const TBaseShape* n : {plate.StartNode, plate.GoalNode})
+                if (n && std::abs(x - n->X) <= n->Radius + 24 && y >= n->Y - n->Radius - 24 && y <= n->Y)
+                    return true;
             for (int32_t i = 0; i < plate.Nodes.Count(); ++i) {
                 if (!record.ReachedAt(i, record.Expanded()))
                     continue;

@@ -449,7 +449,7 @@ EMSCRIPTEN_KEEPALIVE void plate_cursor(int shown, int direction)
     if (direction >= 0 && direction <= 3)
         page.cursor.Move(plate, TCursorDirection(direction));
     page.cursorMoved = true;
-    returned = page.cursor.Announcement(plate, page.face.View().On());
+    returned = page.cursor.Announcement(plate, page.face.View());
 }
 
 // Where a key picks at the cursor, as "X Y" for an `up` line, in plate_text;
