@@ -24,8 +24,17 @@
   body.fingers #MovePlate button, body.fingers #MovePlate input { min-width: 44px; width: auto !important;
                         height: 44px !important; padding: 0 10px; font-size: 16px; }
   body.fingers #Edi_NrRed { width: 5em !important; }
-  body.fingers .scrollbar { flex: 0 0 calc(100% - 16px); width: calc(100% - 16px) !important; height: 44px !important; }
-  body.fingers .group .scrollbar { flex-basis: 100%; width: 100% !important; margin-left: 0; }
+  body.fingers #MovePlate .scrollbar { flex: 0 0 calc(100% - 16px); width: calc(100% - 16px) !important; height: 44px !important;
+                            position: relative !important; left: auto !important; top: auto !important; }
+  body.fingers #Label1 { order: 1; } body.fingers #Label2 { order: 2; } body.fingers #Edi_NrRed { order: 3; }
+  body.fingers #Button_Create { order: 4; } body.fingers #Lbl_Pfad { order: 5; } body.fingers #ButtonPause { order: 6; }
+  body.fingers #Button_Delete { order: 7; } body.fingers #Button2 { order: 8; } body.fingers #Label3 { order: 9; }
+  body.fingers #Label_Radius { order: 10; } body.fingers #ScrollBar1 { order: 11; } body.fingers #GroupBox2 { order: 12; }
+  body.fingers #GroupBox3 { order: 13; }
+  body.fingers #Label7 { order: 1; } body.fingers #LabelDistRed { order: 2; } body.fingers #ScrollBar_DistRot { order: 3; }
+  body.fingers #Label15 { order: 4; } body.fingers #Lbl_RepelDistRot { order: 5; } body.fingers #SB_RepelDistRot { order: 6; }
+  body.fingers #Label6 { order: 1; } body.fingers #Label4 { order: 2; } body.fingers #Label5 { order: 3; }
+  body.fingers #MovePlate .group .scrollbar { flex-basis: 100%; width: 100% !important; margin-left: 0; }
   body.fingers .scrollbar > .arrow::after { top: 15px; }
   body.fingers #Beyond { width: 100%; font-size: 16px; gap: 8px; padding: 8px; }
   body.fingers #Beyond button, body.fingers #Beyond select { height: 44px; min-width: 44px; padding: 0 10px; }

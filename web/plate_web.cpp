@@ -122,17 +122,22 @@ std::string BarJson(const TPlate& plate, TBar bar)
 }
 
 // What the search view's line of figures says, for the plate's text
-// alternative: the path's edges and length, the nodes expanded and waiting.
-std::string FiguresJson(const TPlate& plate)
+// alternative: the path's edges and length, and with the view on the nodes
+// expanded and waiting in the search it shows.
+std::string FiguresJson(TPageFace& face)
 {
-    int32_t expanded = 0;
-    for (const TBaseShape* node : plate.Nodes)
-        expanded += node->Closed ? 1 : 0;
-    const bool found = plate.PathFound && SearchRan(plate);
+    const TPlate& plate = face.Plate();
+    const bool found = plate.PathFound && plate.StartNode && plate.GoalNode && plate.Nodes.Count() >= 2;
+    int32_t expanded = 0, open = 0;
+    if (face.View().On()) {
+        const TSearchRecord& record = face.View().Record(plate);
+        const int32_t step = face.View().StepOf(record);
+        expanded = step;
+        open = record.OpenCountAt(step);
+    }
     return ",\"edges\":" + std::to_string(found ? plate.PathList.Count() : 0) +
            ",\"length\":" + std::to_string(found ? plate.GoalNode->G : 0) +
-           ",\"expanded\":" + std::to_string(SearchRan(plate) ? expanded : 0) +
-           ",\"open\":" + std::to_string(SearchRan(plate) ? plate.OpenList.Count() : 0);
+           ",\"expanded\":" + std::to_string(expanded) + ",\"open\":" + std::to_string(open);
 }
 
 void KeepFrames(TPagePlate& page)
@@ -341,7 +346,7 @@ EMSCRIPTEN_KEEPALIVE int plate_idle()
 // What the face shows, and the count box's text, as JSON in plate_text.
 EMSCRIPTEN_KEEPALIVE void plate_face()
 {
-    const TPageFace& face = Page().face;
+    TPageFace& face = Page().face;
     const TPlateShown shown = face.Shown();
     returned = "{\"count\":\"" + Escaped(shown.Count) + "\",\"radius\":\"" + Escaped(shown.Radius) +
                "\",\"attach\":\"" + Escaped(shown.Attach) + "\",\"repel\":\"" + Escaped(shown.Repel) +
@@ -349,8 +354,8 @@ EMSCRIPTEN_KEEPALIVE void plate_face()
                "\",\"background\":\"" + CssColor(shown.Background) + "\",\"text\":\"" + Escaped(face.CountText()) +
                "\",\"nodes\":" + std::to_string(face.Plate().Nodes.Count()) +
                ",\"found\":" + (face.Plate().PathFound ? "true" : "false") +
-               ",\"view\":" + (face.View().On() ? "true" : "false") + TraceJson(Page().face) +
-               ",\"tempo\":" + std::to_string(face.pacer.Tempo()) + FiguresJson(face.Plate()) +
+               ",\"view\":" + (face.View().On() ? "true" : "false") + TraceJson(face) +
+               ",\"tempo\":" + std::to_string(face.pacer.Tempo()) + FiguresJson(face) +
                ",\"bars\":{\"radius\":" + BarJson(face.Plate(), TBar::Radius) +
                ",\"attach\":" + BarJson(face.Plate(), TBar::Attach) +
                ",\"repel\":" + BarJson(face.Plate(), TBar::Repel) + "}}";
