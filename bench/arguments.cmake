@@ -2,7 +2,7 @@
 # program cannot run is refused with status 2 and a message naming it, before
 # anything starts (nothing on standard output); --help answers with status 0;
 # the smallest run it accepts runs.
-#   cmake -DBENCH=path/to/bench-plate|bench-searchview -P arguments.cmake
+#   cmake -DBENCH=path/to/bench-plate|bench-searchview|bench-searchtrace|bench-tempo -P arguments.cmake
 set(faults "")
 get_filename_component(program ${BENCH} NAME)
 
@@ -28,6 +28,27 @@ if(program STREQUAL "bench-plate")
   # shortens that case and runs no other.
   set(smallest --case 1 5 --quick --settle 0 --no-loop --no-plain)
   set(smallest_output "\n\\| 1 \\| 5 \\| [0-9]")
+  set(not_run "\n\\| 40 \\| ")
+elseif(program STREQUAL "bench-searchtrace")
+  set(rows
+    "--nodes|10001@--nodes N must be a whole number from 1 to 10000, not '10001'"
+    "--nodes|-3@--nodes N .* not '-3'"
+    "--attach|4@--attach A must be a whole number from 5 to 200, not '4'"
+    "--repeats|0@--repeats R must be a whole number from 1 to 10000, not '0'"
+    "--repeats@--repeats needs R"
+    "15@unknown option 15")
+  set(smallest --nodes 2 --attach 5 --repeats 1)
+  set(smallest_output "\n\\| 2 \\| 5 \\| ")
+elseif(program STREQUAL "bench-tempo")
+  set(rows
+    "--seconds|0@--seconds S must be a whole number from 1 to 600, not '0'"
+    "--seconds|2.5@--seconds S .* not '2.5'"
+    "--nodes|40,1000@--nodes N must be a whole number from 0 to 10000, not '40,1000'"
+    "--nodes|10001@--nodes N .* not '10001'"
+    "--nodes@--nodes needs N"
+    "--rounds|1@unknown option --rounds")
+  set(smallest --seconds 1 --nodes 0)
+  set(smallest_output "\n\\| 0 \\| [0-9]")
   set(not_run "\n\\| 40 \\| ")
 else()
   set(rows

@@ -16,6 +16,7 @@
 #include "../facsSteer/searchview.h"
 #include "../platform/rtl.h"
 #include "../tests/support/scenes.h"
+#include "options.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,22 +44,21 @@ struct TSettings {
     int32_t Nodes = 2000, Attach = 115, Repeats = 15;
 };
 
-bool ParseArguments(int argc, char** argv, TSettings& s)
+// Reads the options into s. Returns TOptions::GoOn, or the status to exit
+// with at once (after --help, --version or a usage error).
+int ParseArguments(int argc, char** argv, TSettings& s)
 {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const int32_t value = std::atoi(argv[i + 1]);
-        if (value <= 0)
-            return false;
-        if (!std::strcmp(argv[i], "--nodes"))
-            s.Nodes = value;
-        else if (!std::strcmp(argv[i], "--attach"))
-            s.Attach = value;
-        else if (!std::strcmp(argv[i], "--repeats"))
-            s.Repeats = value;
-        else
-            return false;
-    }
-    return argc % 2 == 1;
+    TOptions options("bench-searchtrace", "[--nodes N] [--attach A] [--repeats R]",
+                     "Times the recorded search of each rule against the plate's own, and one trace\n"
+                     "step forward and back with the open list's table, on one fixed plate.\n",
+                     PLATE_VERSION);
+    options.Numbers("--nodes", {{"N", 1, TPlate::MaxNodes}}, "nodes on the plate (default 2000)",
+                    [&](const std::vector<int32_t>& v) { s.Nodes = v[0]; });
+    options.Numbers("--attach", {{"A", TPlate::AttachBar.Min, TPlate::AttachBar.Max}}, "attach distance (default 115)",
+                    [&](const std::vector<int32_t>& v) { s.Attach = v[0]; });
+    options.Numbers("--repeats", {{"R", 1, 10000}}, "timings of each figure, the median is shown (default 15)",
+                    [&](const std::vector<int32_t>& v) { s.Repeats = v[0]; });
+    return options.Parse(argc, argv);
 }
 
 } // namespace
@@ -66,10 +66,8 @@ bool ParseArguments(int argc, char** argv, TSettings& s)
 int main(int argc, char** argv)
 {
     TSettings settings;
-    if (!ParseArguments(argc, argv, settings)) {
-        std::fprintf(stderr, "usage: bench-searchtrace [--nodes N] [--attach A] [--repeats R]\n");
-        return 2;
-    }
+    if (const int status = ParseArguments(argc, argv, settings); status != TOptions::GoOn)
+        return status;
     RandomState = 0;
     TPlate plate;
     CreateRandomNodes(plate, settings.Nodes, settings.Attach);

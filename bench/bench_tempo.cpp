@@ -10,6 +10,7 @@
 #include "../facsSteer/moveplate.h"
 #include "../platform/framepacer.h"
 #include "../platform/rtl.h"
+#include "options.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -58,18 +59,22 @@ int main(int argc, char** argv)
 {
     double seconds = 3;
     std::vector<int> plates = {0, 40, 1000};
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
-            seconds = std::atof(argv[++i]);
-        } else if (!std::strcmp(argv[i], "--nodes") && i + 1 < argc) {
-            plates.clear();
-            for (char* s = std::strtok(argv[++i], ","); s; s = std::strtok(nullptr, ","))
-                plates.push_back(std::atoi(s));
-        } else {
-            std::fprintf(stderr, "usage: bench-tempo [--seconds S] [--nodes N,N,...]\n");
-            return 2;
-        }
-    }
+    bool ownPlates = false;
+    TOptions options("bench-tempo", "[--seconds S] [--nodes N]...",
+                     "Runs the window's loop at each tempo (max, 60, 25, 10, 2) on fixed plates and\n"
+                     "prints the frames a second and the processor time, in percent of one core.\n",
+                     PLATE_VERSION);
+    options.Numbers("--seconds", {{"S", 1, 600}}, "seconds a setting (default 3)",
+                    [&](const std::vector<int32_t>& v) { seconds = v[0]; });
+    options.Numbers("--nodes", {{"N", 0, TPlate::MaxNodes}}, "a plate of N nodes; may be given again (default 0, 40, 1000)",
+                    [&](const std::vector<int32_t>& v) {
+                        if (!ownPlates)
+                            plates.clear();
+                        ownPlates = true;
+                        plates.push_back(v[0]);
+                    });
+    if (const int status = options.Parse(argc, argv); status != TOptions::GoOn)
+        return status;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     EnsureRuntimeDir();
     QApplication app(argc, argv);
