@@ -45,22 +45,6 @@ int32_t NodeToward(const TPlate& plate, int32_t from, TCursorDirection direction
 
 namespace {
 
-void PutPixel(TCanvas& canvas, int32_t x, int32_t y, uint32_t pixel)
-{
-    if (x >= 0 && y >= 0 && x < canvas.Width() && y < canvas.Height())
-        canvas.ScanLine(y)[x] = pixel;
-}
-
-void Square(TCanvas& canvas, int32_t x, int32_t y, int32_t d, uint32_t pixel)
-{
-    for (int32_t i = -d; i <= d; ++i) {
-        PutPixel(canvas, x + i, y - d, pixel);
-        PutPixel(canvas, x + i, y + d, pixel);
-        PutPixel(canvas, x - d, y + i, pixel);
-        PutPixel(canvas, x + d, y + i, pixel);
-    }
-}
-
 // One letter on a dark patch, its bottom left corner just above and to the
 // right of the node's disc, or to its left near the plate's right edge.
 void Letter(TCanvas& canvas, const TBaseShape& node, const char* letter)
@@ -73,7 +57,7 @@ void Letter(TCanvas& canvas, const TBaseShape& node, const char* letter)
     const int32_t top = std::max(0, node.Y - node.Radius - 2 - height);
     for (int32_t y = top; y < top + height; ++y)
         for (int32_t x = left; x < left + width; ++x)
-            PutPixel(canvas, x, y, Opaque(TSearchViewLook::FiguresBackground));
+            PutMarkPixel(canvas, x, y, Opaque(TSearchViewLook::FiguresBackground));
     DrawFiguresText(canvas, left + pad, top + pad, letter, TSearchViewLook::FiguresColor, scale);
 }
 
@@ -149,7 +133,7 @@ const TBitmap* TPlateCursor::Over(const TPlate& plate, const TBitmap* picture)
               copy_->Bits());
     const TBaseShape& node = *plate.Nodes[index];
     const int32_t d = node.Radius + TCursorLook::Margin;
-    Square(copy_->Canvas(), node.X, node.Y, d, Opaque(TCursorLook::Color));
-    Square(copy_->Canvas(), node.X, node.Y, d + 1, Opaque(TCursorLook::Color));
+    MarkSquare(copy_->Canvas(), node.X, node.Y, d, Opaque(TCursorLook::Color));
+    MarkSquare(copy_->Canvas(), node.X, node.Y, d + 1, Opaque(TCursorLook::Color));
     return copy_.get();
 }

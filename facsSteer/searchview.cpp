@@ -242,6 +242,22 @@ int32_t DrawFiguresText(TCanvas& canvas, int32_t x, int32_t y, const std::string
 
 // ---- Drawing the view -----------------------------------------------------------
 
+void PutMarkPixel(TCanvas& canvas, int32_t x, int32_t y, uint32_t pixel)
+{
+    if (x >= 0 && y >= 0 && x < canvas.Width() && y < canvas.Height())
+        canvas.ScanLine(y)[x] = pixel;
+}
+
+void MarkSquare(TCanvas& canvas, int32_t x, int32_t y, int32_t d, uint32_t pixel)
+{
+    for (int32_t i = -d; i <= d; ++i) {
+        PutMarkPixel(canvas, x + i, y - d, pixel);
+        PutMarkPixel(canvas, x + i, y + d, pixel);
+        PutMarkPixel(canvas, x - d, y + i, pixel);
+        PutMarkPixel(canvas, x + d, y + i, pixel);
+    }
+}
+
 namespace {
 
 // The tree goes on the plate's black and its edges only, so the nodes, their
@@ -291,32 +307,15 @@ void DrawTree(const TPlate& plate, const TSearchRecord& record, int32_t step, TC
     }
 }
 
-void PutPixel(TCanvas& canvas, int32_t x, int32_t y, uint32_t pixel)
-{
-    if (x >= 0 && y >= 0 && x < canvas.Width() && y < canvas.Height())
-        canvas.ScanLine(y)[x] = pixel;
-}
-
-// A square of half side d and a diamond of half diagonal d around (x, y),
-// one pixel wide: their sides run along the axes and the diagonals, so they
-// are set pixel by pixel.
-void Square(TCanvas& canvas, int32_t x, int32_t y, int32_t d, uint32_t pixel)
-{
-    for (int32_t i = -d; i <= d; ++i) {
-        PutPixel(canvas, x + i, y - d, pixel);
-        PutPixel(canvas, x + i, y + d, pixel);
-        PutPixel(canvas, x - d, y + i, pixel);
-        PutPixel(canvas, x + d, y + i, pixel);
-    }
-}
-
+// A diamond of half diagonal d around (x, y), one pixel wide: its sides run
+// along the diagonals, so it is set pixel by pixel.
 void Diamond(TCanvas& canvas, int32_t x, int32_t y, int32_t d, uint32_t pixel)
 {
     for (int32_t i = 0; i <= d; ++i) {
-        PutPixel(canvas, x + i, y - d + i, pixel);
-        PutPixel(canvas, x + d - i, y + i, pixel);
-        PutPixel(canvas, x - i, y + d - i, pixel);
-        PutPixel(canvas, x - d + i, y - i, pixel);
+        PutMarkPixel(canvas, x + i, y - d + i, pixel);
+        PutMarkPixel(canvas, x + d - i, y + i, pixel);
+        PutMarkPixel(canvas, x - i, y + d - i, pixel);
+        PutMarkPixel(canvas, x - d + i, y - i, pixel);
     }
 }
 
@@ -328,7 +327,7 @@ void DrawMarks(const TPlate& plate, const TSearchRecord& record, int32_t step, T
         const TBaseShape& node = *plate.Nodes[i];
         const TSearchMark mark = SearchMarkOf(record, step, i);
         if (mark == TSearchMark::Expanded)
-            Square(canvas, node.X, node.Y, node.Radius + TSearchViewLook::ExpandedMargin, expanded);
+            MarkSquare(canvas, node.X, node.Y, node.Radius + TSearchViewLook::ExpandedMargin, expanded);
         else if (mark == TSearchMark::Waiting)
             Diamond(canvas, node.X, node.Y, node.Radius + TSearchViewLook::WaitingMargin, waiting);
     }
@@ -341,7 +340,7 @@ void Ring(TCanvas& canvas, int32_t cx, int32_t cy, int32_t r, uint32_t pixel)
         int32_t x = radius, y = 0, error = 1 - radius;
         while (x >= y) {
             for (const auto& [dx, dy] : {std::pair{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}})
-                PutPixel(canvas, cx + dx, cy + dy, pixel);
+                PutMarkPixel(canvas, cx + dx, cy + dy, pixel);
             ++y;
             if (error < 0) {
                 error += 2 * y + 1;
@@ -401,7 +400,7 @@ void DrawTraceMarks(const TPlate& plate, const TSearchRecord& record, int32_t st
             const int32_t half = (GlyphAdvance * scale) / 2 + scale, halfHeight = (GlyphHeight * scale) / 2 + scale;
             for (int32_t y = my - halfHeight; y < my + halfHeight; ++y)
                 for (int32_t x = mx - half; x < mx + half; ++x)
-                    PutPixel(canvas, x, y, box);
+                    PutMarkPixel(canvas, x, y, box);
             DrawFiguresText(canvas, mx - half + scale + scale / 2, my - halfHeight + scale, OutcomeSign(outcomes[k].What),
                             TSearchViewLook::OutcomeColor, scale);
         }

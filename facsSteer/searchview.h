@@ -74,6 +74,11 @@ int32_t DrawFiguresText(TCanvas& canvas, int32_t x, int32_t y, const std::string
 // separated by line feeds.
 std::string SearchViewHelp();
 
+// The view's marks are set pixel by pixel, each only where it lies on the
+// canvas: one pixel, and a square of half side d around (x, y), one pixel wide.
+void PutMarkPixel(TCanvas& canvas, int32_t x, int32_t y, uint32_t pixel);
+void MarkSquare(TCanvas& canvas, int32_t x, int32_t y, int32_t d, uint32_t pixel);
+
 // The width DrawFiguresText takes for text, in pixels.
 int32_t FiguresTextWidth(const std::string& text, int32_t scale);
 
