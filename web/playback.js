@@ -20,7 +20,7 @@
   #PlayConfirm button { min-width: 75px; margin-left: 6px; }`;
   document.head.appendChild(style);
 
-  const make = (tag, props) => Object.assign(document.createElement(tag), props);
+  const { make } = window.plateFace;
   const bar = beyond.appendChild(make("span", { id: "Playback", hidden: true }));
   const progress = bar.appendChild(make("span", { id: "PlayProgress" }));
   progress.setAttribute("role", "status");

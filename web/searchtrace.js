@@ -23,12 +23,7 @@
   #CompareNote { max-width: 560px; margin: 4px 0; }`;
   document.head.appendChild(style);
 
-  const make = (tag, props) => Object.assign(document.createElement(tag), props);
-  const button = (id, caption, title, keys) => {
-    const b = beyond.appendChild(make("button", { id, type: "button", textContent: caption, title }));
-    b.setAttribute("aria-keyshortcuts", keys);
-    return b;
-  };
+  const { make, beyondButton: button } = window.plateFace;
   const first = button("TraceFirst", "|◀", "Schritt für Schritt: an den Anfang (a)", "A");
   first.setAttribute("aria-label", "Schritte: an den Anfang");
   const back = button("TraceBack", "◀ Schritt", "Schritt für Schritt: eine Expansion zurück (b)", "B");

@@ -30,6 +30,8 @@
     b.setAttribute("aria-keyshortcuts", keys);
     return b;
   };
+  // The page's other features build their controls below the window with these.
+  Object.assign(window.plateFace, { make, beyondButton: button });
   const toggle = button("SearchView", "Suchansicht", "Suchansicht ein / aus: was die Suche jedes Bildes getan hat (F2)", "F2");
   toggle.setAttribute("aria-pressed", "false");
   const step = button("StepFrame", "Ein Bild weiter", "Genau ein Bild weiter, auch in der Pause (F3)", "F3");
