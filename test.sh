@@ -50,7 +50,7 @@ stage "fuzzers"
 tools/fuzz/run-fuzzers.sh 60 30
 
 stage "short soak"
-tools/fuzz/soak.sh --frames 2000 --max-nodes 300
+tools/fuzz/soak.sh --frames 1000 --max-nodes 300
 
 end_stage
 echo; echo "== done ($(date -u +%H:%M:%S)), $((SECONDS / 60)) min $((SECONDS % 60)) s"

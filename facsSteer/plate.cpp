@@ -18,6 +18,7 @@ TPlate::~TPlate()
 
 void TPlate::RebuildGraph()
 {
+    ++GraphBuilds;
     // The grid takes a plate whose nodes share one attach distance within its
     // range; anything else goes through the plain check of every node.
     const int32_t count = Nodes.Count();
@@ -67,6 +68,7 @@ void TPlate::SpaceNodes()
 
 void TPlate::RebuildGraphLiteral()
 {
+    ++GraphBuilds;
     Positions.resize(size_t(Nodes.Count()));
     for (int32_t i = 0; i < Nodes.Count(); ++i) {
         TBaseShape* node = Nodes[i];

@@ -99,6 +99,7 @@ public:
     std::unique_ptr<TBitmap> Picture;    // what the plate image shows; none until something is drawn on it
     bool PictureChanged = false;         // drawn on since the face last showed it; the face clears it
     std::vector<TPoint> Positions;       // node positions at the last rebuild, in the order of Nodes
+    int64_t GraphBuilds = 0;             // rebuilds so far: the only place where Neighbors change
     TPlateShown Shown;                   // captions and colours the face shows
     TFrameProfile* Profile = nullptr;    // when set, the frame step adds the wall time of its phases here
 

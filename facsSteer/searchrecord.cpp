@@ -70,6 +70,8 @@ void TSearchRecord::Reset(const TPlate& plate, TSearchRule rule)
     open_.clear();
     made_ = true;
     adopted_ = false;
+    plate_ = &plate;
+    builds_ = plate.GraphBuilds;
     at_.resize(size_t(count_));
     for (int32_t i = 0; i < count_; ++i)
         at_[size_t(i)] = {plate.Nodes[i]->X, plate.Nodes[i]->Y};
@@ -84,6 +86,8 @@ bool TSearchRecord::Holds(const TPlate& plate) const
     for (int32_t i = 0; i < count_; ++i)
         if (at_[size_t(i)].X != plate.Nodes[i]->X || at_[size_t(i)].Y != plate.Nodes[i]->Y)
             return false;
+    if (&plate == plate_ && plate.GraphBuilds == builds_)
+        return true;
     const int32_t* kept = lists_.data();
     const int32_t* end = kept + lists_.size();
     for (const int32_t node : order_) {
@@ -104,9 +108,12 @@ void TSearchRecord::Adopt(const TPlate& plate)
         KeepOpen();
         return;
     }
+    // Every node the search names (a parent, an entry of the open list or of
+    // the path) was reached by it: closed or waiting.
     indexOf_.clear();
     for (int32_t i = 0; i < count_; ++i)
-        indexOf_.emplace(plate.Nodes[i], i);
+        if (plate.Nodes[i]->Closed || plate.Nodes[i]->InOpenList)
+            indexOf_.emplace(plate.Nodes[i], i);
     const auto index = [&](const TBaseShape* node) {
         const auto it = indexOf_.find(node);
         return it == indexOf_.end() ? -1 : it->second;

@@ -135,7 +135,9 @@ public:
     // this: the same count, start and goal, every node where it stood, and
     // each expanded node with the list it had. (What else changed, the lists
     // of nodes never expanded, cannot change the search.) A record never made
-    // holds no plate.
+    // holds no plate. The lists are compared only when the plate has rebuilt
+    // its graph since: nothing else writes them, so until then they are the
+    // ones recorded, and the check costs a pass over the positions.
     bool Holds(const TPlate& plate) const;
 
 private:
@@ -164,7 +166,9 @@ private:
     std::vector<int32_t> newest_;                      // per node, its newest change, -1 for none
     std::vector<int32_t> expandedAt_;                  // per node, the expansion that took it, 0 for none
     bool made_ = false, adopted_ = false;
-    std::unordered_map<const TBaseShape*, int32_t> indexOf_; // Adopt's scratch: position of each node
+    const TPlate* plate_ = nullptr;                    // the plate recorded, and its rebuilds then
+    int64_t builds_ = -1;
+    std::unordered_map<const TBaseShape*, int32_t> indexOf_; // Adopt's scratch: position of each node it reached
     std::vector<TPoint> at_;                           // every node's position as recorded
     std::vector<int32_t> lists_;                       // the expanded nodes' lists, each behind its length, in order of expansion
     // Scratch of the run, reused from record to record.

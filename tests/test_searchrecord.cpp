@@ -108,6 +108,7 @@ private slots:
     void nothingToSearch();
     void listsFromBeforeADeleteArePassedOver();
     void searchLinesAsTheRunnerPrintsThem();
+    void holdsUntilTheGraphItSearchedChanges();
 };
 
 void TestSearchRecord::matchesThePlatesSearch_data()
@@ -338,6 +339,36 @@ void TestSearchRecord::searchLinesAsTheRunnerPrintsThem()
     r.Record(*plate, TSearchRule::AStar);
     QCOMPARE(SearchLines(r), std::string("search rule=astar found=0 expanded=5 open=0 length=-\n"
                                          "order 0,1,2,4,5\npath\n"));
+}
+
+// A record is checked against the plate before every view and trace step.
+// The lists are compared only after a rebuild: one that gives the same lists
+// keeps the record, one that changes an expanded node's list does not.
+void TestSearchRecord::holdsUntilTheGraphItSearchedChanges()
+{
+    std::unique_ptr<TPlate> plate = HandMade({{0, 0}, {10, 0}, {20, 0}}, {{1}, {0, 2}, {1}}, 0, 2);
+    TSearchRecord r;
+    r.Record(*plate, TSearchRule::AStar);
+    QVERIFY(r.Found());
+    QVERIFY(r.Holds(*plate));
+    plate->RebuildGraph(); // the same lists from the same points
+    QVERIFY(r.Holds(*plate));
+    for (TBaseShape* node : plate->Nodes)
+        node->AttachDist = 25;
+    QVERIFY(r.Holds(*plate)); // the lists stay those of the last rebuild
+    plate->RebuildGraph();     // node 0 now reaches node 2 at once
+    QCOMPARE(plate->Nodes[0]->Neighbors, (TList{1, 2}));
+    QVERIFY(!r.Holds(*plate));
+    r.Record(*plate, TSearchRule::AStar);
+    QVERIFY(r.Holds(*plate));
+    plate->Nodes[1]->X += 1; // a node moved
+    QVERIFY(!r.Holds(*plate));
+    std::unique_ptr<TPlate> other = HandMade({{0, 0}, {10, 0}, {20, 0}}, {{1, 2}, {0, 2}, {0, 1}}, 0, 2);
+    plate->Nodes[1]->X -= 1;
+    QVERIFY(r.Holds(*plate));
+    QVERIFY(r.Holds(*other)); // another plate: its lists compared, and the same
+    other->Nodes[0]->Neighbors = {1};
+    QVERIFY(!r.Holds(*other));
 }
 
 QTEST_GUILESS_MAIN(TestSearchRecord)
