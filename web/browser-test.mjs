@@ -1134,7 +1134,7 @@ async function quiz() {
   await page.mouse.click(...(await imagePoint(page, 110, 100)));
   await waitFor(page, "after the game the left button picks the start again", async () => (await plate(page)).start === "1");
   const script = await page.evaluate(() => plateTest.session());
-  check(/\nquiz on\n(move \d+ \d+\n)*guess 110 100\n(move \d+ \d+\n)*quiz off\n(move \d+ \d+\n)*up left 110 100\n/.test(script),
+  check(/\nquiz on\n(move \d+ \d+\n)*guess \d+ \d+\n(move \d+ \d+\n)*quiz off\n(move \d+ \d+\n)*up left \d+ \d+\ndump\n$/.test(script),
         "the session carries the game and the guess as lines", script.slice(-160));
   const replayed = execFileSync(process.execPath, [nodeRunner], { input: script }).toString();
   equal(replayed, "guess node=1 next=1 right=1 score=1/1\n" + (await page.evaluate(() => plateTest.dump())),
