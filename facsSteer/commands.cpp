@@ -211,18 +211,10 @@ void TPlate::MouseUp(TMouseButton button, int32_t x, int32_t y)
         return;
     }
 
-    // Nearest node to the click; the earlier node wins a tie.
-    TBaseShape* chosen = nullptr;
-    int32_t best = PickRange;
-    for (TBaseShape* node : Nodes) {
-        const int32_t d = node->DistanceTo(x, y);
-        if (d < best) {
-            best = d;
-            chosen = node;
-        }
-    }
-    if (!chosen || Nodes.Count() < 2)
+    const int32_t picked = PickedNode(x, y);
+    if (picked < 0 || Nodes.Count() < 2)
         return;
+    TBaseShape* chosen = Nodes[picked];
 
     SearchFresh = false;
     if (button == TMouseButton::mbLeft) {
@@ -232,6 +224,21 @@ void TPlate::MouseUp(TMouseButton button, int32_t x, int32_t y)
         GoalNode = chosen;
         GoalNode->SetKind(nkGoal);
     }
+}
+
+int32_t TPlate::PickedNode(int32_t x, int32_t y) const
+{
+    // Nearest node to the click; the earlier node wins a tie.
+    int32_t chosen = -1;
+    int32_t best = PickRange;
+    for (int32_t i = 0; i < Nodes.Count(); ++i) {
+        const int32_t d = Nodes[i]->DistanceTo(x, y);
+        if (d < best) {
+            best = d;
+            chosen = i;
+        }
+    }
+    return chosen;
 }
 
 int32_t TPlate::BarPosition(TBar bar) const

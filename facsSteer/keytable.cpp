@@ -2,7 +2,8 @@
 
 // Letters are German mnemonics: n(ächster Schritt), b (zurück, back),
 // a(nfang), e(nde), o(ffene Liste), v(ergleich), r(egel), t(empo), s(tart),
-// z(iel), k(noten). Reserved for what comes next: q (the game), l (lessons).
+// z(iel), k(noten), q(uiz: the prediction game). Reserved for what comes
+// next: l (lessons).
 const TKeyBinding KeyTable[] = {
     {"F1", TKeyAction::Help, TKeyScope::Window, "help", "diese Hilfe"},
     {"F2", TKeyAction::SearchView, TKeyScope::Window, "view", "Suchansicht ein / aus"},
@@ -15,6 +16,8 @@ const TKeyBinding KeyTable[] = {
     {"o", TKeyAction::OpenList, TKeyScope::Window, "open-list", "die offene Liste als Tabelle"},
     {"v", TKeyAction::Compare, TKeyScope::Window, "compare", "A*, Dijkstra und gierige Suche im Vergleich"},
     {"r", TKeyAction::NextRule, TKeyScope::Window, "next-rule", "Regel der Schritte: A*, Dijkstra, gierig"},
+    {"q", TKeyAction::Quiz, TKeyScope::Window, "quiz", "Vorhersage: welchen Knoten expandiert die Suche als nächsten?\n"
+     "     ein Klick auf das Bild rät, q beendet das Spiel"},
     {"t", TKeyAction::Tempo, TKeyScope::Window, "tempo", "Tempo: so schnell es geht, 60, 25, 10, 2 Bilder pro Sekunde;\n"
      "     langsam sieht man jedes Anlagern, Wegschieben und jeden neuen Pfad"},
     {"F11", TKeyAction::Projector, TKeyScope::Window, "projector", "Beamer: das Bild groß, den ganzen Schirm füllend"},

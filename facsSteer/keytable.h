@@ -23,6 +23,7 @@ enum class TKeyAction {
     OpenList,    // the open list as a table, open or closed
     Compare,     // the three rules compared on the recorded graph
     NextRule,    // the rule the trace follows: A*, Dijkstra, greedy, A* ...
+    Quiz,        // the prediction game on or off
     Tempo,       // the next tempo: max, 60, 25, 10, 2 frames a second, max ...
     Projector,   // the plate enlarged to fill the screen, or back
     CursorStart, // the node under the keyboard cursor becomes the start

@@ -254,8 +254,8 @@ void TMovePlate::BindEvents()
     ImagePaint->OnMouseMove = [this](QObject* sender, TShiftState shift, int x, int y) {
         ImagePaintMouseMove(sender, shift, x, y);
     };
-    ImagePaint->OnMouseUp = [this](QObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
-        ImagePaintMouseUp(sender, button, shift, x, y);
+    ImagePaint->OnMouseUp = [this](QObject*, TMouseButton button, TShiftState, int x, int y) {
+        PlateMouseUp(button, x, y);
     };
     ApplicationEvents1->OnIdle = [this](QObject* sender, bool& done) { ApplicationEvents1Idle(sender, done); };
 }
@@ -329,7 +329,8 @@ void TMovePlate::ShowPlate()
     if (Projector && Projector->isVisible() && pictureShown)
         Projector->Show(ImagePaint->Picture(),
                         QString::fromStdString(Shown.Status + " · " + Shown.Count + " Knoten"), Shown.StatusColor,
-                        searchView_.On() ? QString::fromStdString(SearchFigures(searchView_.Record(*this),
+                        quiz_.On()         ? QString::fromStdString(quiz_.Said() + " · " + quiz_.Score())
+                        : searchView_.On() ? QString::fromStdString(SearchFigures(searchView_.Record(*this),
                                                                                 searchView_.Step(*this),
                                                                                 searchView_.Tracing()))
                                           : QString());
@@ -346,7 +347,7 @@ void TMovePlate::SwitchProjector()
         Projector->OnMouseUp = [this](int button, int x, int y) {
             const TMouseButton b = button == 0 ? TMouseButton::mbLeft : button == 1 ? TMouseButton::mbRight
                                                                                     : TMouseButton::mbMiddle;
-            Application.Dispatch([&] { ImagePaintMouseUp(ImagePaint, b, TShiftState(), x, y); });
+            Application.Dispatch([&] { PlateMouseUp(b, x, y); });
         };
     }
     if (Projector->isVisible()) {
@@ -430,9 +431,14 @@ void TMovePlate::FormKeyDown(QObject*, int Key)
         ShowPlate();
         break;
     case TKeyAction::StepFrame:
-        searchView_.EndTrace();
-        StepFrame();
+        OneFrame();
         ShowPlate();
+        break;
+    case TKeyAction::Quiz:
+        if (quiz_.On())
+            QuizOff();
+        else
+            QuizOn();
         break;
     case TKeyAction::Tempo:
         SetTempo(TFramePacer::Next(Tempo()));
@@ -546,6 +552,53 @@ void TMovePlate::ShowTools()
     }
     if (CompareWindow && CompareWindow->isVisible())
         CompareWindow->ShowPlate(*this, searchView_.Rule());
+    if (QuizWindow)
+        QuizWindow->ShowQuiz(quiz_);
+}
+
+void TMovePlate::OneFrame()
+{
+    searchView_.EndTrace();
+    StepFrame();
+    quiz_.FrameRan(searchView_);
+}
+
+void TMovePlate::PlateMouseUp(TMouseButton button, int x, int y)
+{
+    if (quiz_.On() && button == TMouseButton::mbLeft) {
+        if (QuizGuess(x, y).FrameDue)
+            OneFrame();
+        ShowPlate();
+    } else
+        ImagePaintMouseUp(ImagePaint, button, TShiftState(), x, y);
+}
+
+void TMovePlate::QuizOn()
+{
+    quiz_.Start(*this, searchView_);
+    if (!QuizWindow) {
+        QuizWindow = new TQuizWindow(this);
+        QuizWindow->OnRestart = [this] { Application.Dispatch([&] { QuizOn(); }); };
+        QuizWindow->OnEnd = [this] { Application.Dispatch([&] { QuizOff(); }); };
+    }
+    // Beside the window, as the other tools; a window never shown
+    // (plate-replay's) keeps its box hidden too.
+    if (isVisible())
+        ShowTool(QuizWindow, 300);
+    ShowPlate();
+}
+
+void TMovePlate::QuizOff()
+{
+    quiz_.Stop(searchView_);
+    ShowPlate();
+}
+
+TQuizAnswer TMovePlate::QuizGuess(int32_t x, int32_t y)
+{
+    const TQuizAnswer answer = quiz_.Guess(*this, searchView_, x, y);
+    ShowPlate();
+    return answer;
 }
 
 void TMovePlate::TraceTo(int32_t step)
@@ -600,9 +653,12 @@ void TMovePlate::FormDestroy(QObject*)
 void TMovePlate::ApplicationEvents1Idle(QObject*, bool& Done)
 {
     Done = false; // a frame that fails still asks for the next one, after the box
-    if (!Paused)
+    const bool frame = !Paused;
+    if (frame)
         searchView_.EndTrace(); // a frame ends the trace
     Done = Idle();
+    if (frame)
+        quiz_.FrameRan(searchView_);
     ShowPlate();
 }
 

@@ -11,6 +11,8 @@
 #include "projector.h"
 #include "plate.h"
 #include "keytable.h"
+#include "quiz.h"
+#include "quizwindow.h"
 #include "searchtools.h"
 #include "searchview.h"
 
@@ -95,6 +97,16 @@ public:
     void TraceTo(int32_t step);
     void ChooseRule(TSearchRule rule);
     const TSearchView& SearchView() const { return searchView_; }
+    // The prediction game (q): on with a fresh score, off, and a guess at
+    // (x, y), as the script's quiz and guess lines (a guess whose answer says
+    // FrameDue is followed by the one-frame key, as the runner does); while
+    // the game is on, a left click on the plate image is a guess and that
+    // frame, instead of a new start.
+    void QuizOn();
+    void QuizOff();
+    TQuizAnswer QuizGuess(int32_t x, int32_t y);
+    const TQuiz& Quiz() const { return quiz_; }
+    TQuizWindow* QuizWindow = nullptr; // made when the game first starts
     // What the tooltip at the pointer says while the search view is on; empty
     // when it shows none.
     const std::string& SearchTip() const { return searchTip_; }
@@ -130,6 +142,11 @@ private:
     void ToggleCompare();
     void ShowTool(QWidget* tool, int top);
     void ShowTools();
+    // One frame by the one-frame key: the trace ends, the game goes on with the new search.
+    void OneFrame();
+    // A release over the plate image from the mouse (or the projector):
+    // during the game the left button guesses.
+    void PlateMouseUp(TMouseButton button, int x, int y);
 
     // Painted by the window itself rather than set on its palette: a palette
     // change reaches every control, and each new palette gives the style's
@@ -137,6 +154,7 @@ private:
     TColor color_ = clSilver; // as designed; FormCreate makes it black
 
     TSearchView searchView_;
+    TQuiz quiz_;
     TPlateCursor cursor_; // shown while the plate image has the focus
     bool viewChanged_ = false; // the image must show the picture anew though the plate's is as it was
     std::string searchTip_;

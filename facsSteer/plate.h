@@ -121,6 +121,9 @@ public:
     // A button released over the plate image: left picks the start, right the
     // goal, middle places a node.
     void MouseUp(TMouseButton button, int32_t x, int32_t y);
+    // The node a left or right click at (x, y) picks: the nearest one nearer
+    // than PickRange, the earlier of equals; its position in Nodes, -1 for none.
+    int32_t PickedNode(int32_t x, int32_t y) const;
     // A scroll bar moved to position, clamped into its range as the bar
     // does. False when that is where the bar already is: then nothing runs.
     bool MoveBar(TBar bar, int32_t position);

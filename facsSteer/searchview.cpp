@@ -56,7 +56,7 @@ TSearchMark SearchMarkOf(const TSearchRecord& record, int32_t step, int32_t node
     return record.ReachedAt(node, step) ? TSearchMark::Waiting : TSearchMark::Unreached;
 }
 
-std::string SearchFigures(const TSearchRecord& record, int32_t step, bool trace)
+std::string SearchFigures(const TSearchRecord& record, int32_t step, bool trace, const std::string& question)
 {
     if (!record.Ran())
         return "keine Suche: Start oder Ziel fehlt";
@@ -68,6 +68,8 @@ std::string SearchFigures(const TSearchRecord& record, int32_t step, bool trace)
     if (trace) {
         line += "Schritt " + IntToStr(step) + " von " + IntToStr(record.Expanded()) + " · " + open;
         const int32_t next = record.NextAt(step);
+        if (next >= 0 && !question.empty())
+            return line + question;
         if (next >= 0)
             return line + "nächster: Knoten " + IntToStr(next) + ", F = " + IntToStr(record.ScoreAt(next, step).F);
     } else {
@@ -184,6 +186,7 @@ const TGlyph Glyphs[] = {
     {U':', {"     ", " ##  ", " ##  ", "     ", " ##  ", " ##  ", "     "}},
     {U'=', {"     ", "     ", "#####", "     ", "#####", "     ", "     "}},
     {U'+', {"     ", "  #  ", "  #  ", "#####", "  #  ", "  #  ", "     "}},
+    {U'?', {" ### ", "#   #", "    #", "   # ", "  #  ", "     ", "  #  "}},
 };
 
 const TGlyph* GlyphOf(char32_t code)
@@ -380,7 +383,7 @@ const char* OutcomeSign(TReach what)
 
 // The trace's own marks: what the expansion just made did to each neighbour,
 // along the edge from the expanded node, and the ring of the node taken next.
-void DrawTraceMarks(const TPlate& plate, const TSearchRecord& record, int32_t step, TCanvas& canvas)
+void DrawTraceMarks(const TPlate& plate, const TSearchRecord& record, int32_t step, bool ringNext, TCanvas& canvas)
 {
     const uint32_t line = Opaque(TSearchViewLook::OutcomeColor);
     const uint32_t box = Opaque(TSearchViewLook::FiguresBackground);
@@ -405,7 +408,7 @@ void DrawTraceMarks(const TPlate& plate, const TSearchRecord& record, int32_t st
                             TSearchViewLook::OutcomeColor, scale);
         }
     }
-    const int32_t next = record.NextAt(step);
+    const int32_t next = ringNext ? record.NextAt(step) : -1;
     if (next >= 0) {
         const TBaseShape& node = *plate.Nodes[next];
         Ring(canvas, node.X, node.Y, node.Radius + TSearchViewLook::NextMargin, Opaque(TSearchViewLook::NextColor));
@@ -430,15 +433,16 @@ void DrawFigures(const std::string& line, TCanvas& canvas)
 
 } // namespace
 
-void DrawSearchView(const TPlate& plate, const TSearchRecord& record, int32_t step, bool trace, TBitmap& picture)
+void DrawSearchView(const TPlate& plate, const TSearchRecord& record, int32_t step, bool trace, TBitmap& picture,
+                    const std::string& question)
 {
     // Tree first: the marks and the figures go over it.
     TCanvas& canvas = picture.Canvas();
     DrawTree(plate, record, step, canvas);
     DrawMarks(plate, record, step, canvas);
     if (trace)
-        DrawTraceMarks(plate, record, step, canvas);
-    DrawFigures(SearchFigures(record, step, trace), canvas);
+        DrawTraceMarks(plate, record, step, question.empty(), canvas);
+    DrawFigures(SearchFigures(record, step, trace, question), canvas);
     DrawStartGoalLetters(plate, canvas); // start and goal read without colour
 }
 
@@ -478,6 +482,8 @@ bool TSearchView::Stale(const TPlate& plate) const
         return true;
     if (!on_)
         return false;
+    if (question_ != shownQuestion_)
+        return true;
     return rule_ != shownRule_ || trace_ != shownTrace_ || record_.Rule() != rule_ || !record_.Holds(plate) ||
            (record_.Adopted() && !plate.SearchFresh);
 }
@@ -487,6 +493,7 @@ const TBitmap* TSearchView::Shown(const TPlate& plate)
     shownOn_ = on_;
     shownRule_ = rule_;
     shownTrace_ = trace_;
+    shownQuestion_ = question_;
     const TBitmap* own = plate.Picture.get();
     if (!on_ || !own)
         return own;
@@ -494,7 +501,7 @@ const TBitmap* TSearchView::Shown(const TPlate& plate)
         copy_ = std::make_unique<TBitmap>(own->Width(), own->Height());
     std::copy(own->Bits(), own->Bits() + size_t(own->Width()) * size_t(own->Height()), copy_->Bits());
     const int32_t step = Step(plate);
-    DrawSearchView(plate, record_, step, Tracing(), *copy_);
+    DrawSearchView(plate, record_, step, Tracing(), *copy_, question_);
     return copy_.get();
 }
 
@@ -510,6 +517,6 @@ void PointerMove(TPlate& plate, const TSearchView& view, int32_t x, int32_t y)
 {
     const bool paused = plate.Paused;
     plate.MouseMove(x, y);
-    if (view.Tracing())
+    if (view.Tracing() || !view.Question().empty())
         plate.Paused = paused;
 }

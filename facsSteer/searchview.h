@@ -45,8 +45,10 @@ TSearchMark SearchMarkOf(const TSearchRecord& record, int32_t step, int32_t node
 // The line of figures, in German. Of the whole search, e.g.
 // "expandiert 37 · offen 12 · Pfad 6 Kanten, Länge 412"; of a trace standing
 // at step, e.g. "Schritt 5 von 37 · offen 12 · nächster: Knoten 81, F = 412".
-// A rule other than A* goes first: "Dijkstra · expandiert ...".
-std::string SearchFigures(const TSearchRecord& record, int32_t step, bool trace);
+// A rule other than A* goes first: "Dijkstra · expandiert ...". With a
+// question (the prediction game), a trace asks it in place of naming the
+// node taken next.
+std::string SearchFigures(const TSearchRecord& record, int32_t step, bool trace, const std::string& question = {});
 
 // What the view tells about the node under the pointer at (x, y) after step
 // expansions: its position in the plate, G, H, F and whether it was
@@ -60,8 +62,11 @@ int32_t NodeAt(const TPlate& plate, int32_t x, int32_t y);
 // Draws the view of the record after step expansions onto picture, which
 // holds a copy of the plate's picture: the search tree under the nodes and
 // the path, the marks, the figures; with trace, also the node taken next and
-// what the last expansion did to each neighbour, along its edge.
-void DrawSearchView(const TPlate& plate, const TSearchRecord& record, int32_t step, bool trace, TBitmap& picture);
+// what the last expansion did to each neighbour, along its edge. With a
+// question (the prediction game) the node taken next is not marked, and the
+// figures ask the question instead of naming it.
+void DrawSearchView(const TPlate& plate, const TSearchRecord& record, int32_t step, bool trace, TBitmap& picture,
+                    const std::string& question = {});
 
 // Writes text (UTF-8) with the view's small letters, the top left corner of
 // the first at (x, y); characters it has no letter for stay blank. Returns the
@@ -101,6 +106,12 @@ public:
     void Trace(int32_t k);
     void EndTrace() { trace_ = -1; }
     bool Tracing() const { return trace_ >= 0; }
+    // The prediction game (quiz.h) asks which node comes next: while a
+    // question is set, the view keeps the answer to itself (no ring, no
+    // figure naming the node) and the pointer leaves a paused plate still.
+    // Empty: no question.
+    void SetQuestion(const std::string& question) { question_ = question; }
+    const std::string& Question() const { return question_; }
     int32_t TraceAsked() const { return trace_; } // as asked: -1 for none, maybe beyond the last
 
     // The search of the plate as it stands, with the chosen rule.
@@ -132,15 +143,17 @@ private:
     bool on_ = false;
     TSearchRule rule_ = TSearchRule::AStar;
     int32_t trace_ = -1; // the trace's step as asked; -1 for none
+    std::string question_; // the game's, while it asks
     TSearchRecord record_;
     std::unique_ptr<TBitmap> copy_;
     // What Shown showed last.
     bool shownOn_ = false;
     TSearchRule shownRule_ = TSearchRule::AStar;
     int32_t shownTrace_ = -1;
+    std::string shownQuestion_;
 };
 
 // The pointer moved over the plate image: the plate's MouseMove, but while a
-// trace stands a paused plate stays paused, so the trace is looked at while
-// still.
+// trace stands or the game asks a paused plate stays paused, so the trace is
+// looked at while still.
 void PointerMove(TPlate& plate, const TSearchView& view, int32_t x, int32_t y);

@@ -131,8 +131,9 @@ TScript RandomScript(std::mt19937& random)
     const auto pick = [&](int32_t lo, int32_t hi) { return lo + int32_t(random() % uint32_t(hi - lo + 1)); };
     const auto at = [&] { return std::to_string(pick(-40, 810)) + " " + std::to_string(pick(-40, 490)); };
     TScript script;
+    bool game = false; // a guess outside the prediction game would end the script
     for (int line = pick(10, 40); line > 0; --line) {
-        switch (pick(0, 15)) {
+        switch (pick(0, 17)) {
         case 0: case 1: script.push_back("text " + RandomCountText(random)); break;
         case 2: case 3: script.push_back("create"); break;
         case 4: script.push_back("delete"); break;
@@ -148,6 +149,8 @@ TScript RandomScript(std::mt19937& random)
         case 10: script.push_back("attach " + std::to_string(pick(0, 210))); break;
         case 11: script.push_back("repel " + std::to_string(pick(-2, 55))); break;
         case 12: case 13: script.push_back(pick(0, 3) == 0 ? std::string("idle") : "idle " + std::to_string(pick(0, 4))); break;
+        case 14: script.push_back((game = pick(0, 3) > 0) ? "quiz on" : "quiz off"); break;
+        case 15: script.push_back(game ? "guess " + at() : std::string("dump")); break;
         default: script.push_back("dump"); break;
         }
     }

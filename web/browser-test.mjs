@@ -1104,6 +1104,44 @@ async function searchTrace() {
   }
 }
 
+// The prediction game: its button below the window starts it and pauses the
+// plate, a click on the plate is a guess answered in the box below, q ends
+// it and the left button picks the start again; the session carries the
+// guess as a line and replays to the page's plate.
+async function quiz() {
+  const lines = ["attach 12", ...[[100, 100], [110, 100], [120, 100], [130, 100], [100, 110], [110, 110], [120, 110],
+                                  [130, 110]].map(([x, y]) => `up middle ${x} ${y}`),
+                 "idle", "up left 100 100", "up right 130 110", "idle"];
+  const page = await openPage();
+  await page.evaluate(() => plateTest.hold(true));
+  for (const line of lines)
+    await page.evaluate((l) => plateTest.line(l), line);
+  equal(await page.$eval("#QuizButton", (b) => [b.textContent, b.closest("#Beyond") !== null, b.getAttribute("aria-pressed")]),
+        ["Vorhersage", true, "false"], "the game's button stands below the window's area, off at start");
+  await page.click("#QuizButton");
+  await waitFor(page, "the button starts the game and pauses the plate", async () =>
+    (await plate(page)).paused === "1" && (await page.$eval("#QuizButton", (b) => b.getAttribute("aria-pressed"))) === "true");
+  await page.mouse.click(...(await imagePoint(page, 110, 100)));
+  await waitFor(page, "a click on the plate is a guess, answered at once", async () =>
+    (await text(page, "QuizScore")) === "1 von 1 richtig" && (await text(page, "QuizSaid")).startsWith("Richtig! Knoten 1 "));
+  equal((await plate(page)).start, "0", "the click did not pick a new start");
+  await accessible(page, "with the game's box");
+  await page.focus("#ScrollBar1");
+  await page.keyboard.press("q");
+  await waitFor(page, "q ends the game", async () =>
+    (await text(page, "QuizSaid")) === "Spiel beendet: 1 von 1 richtig." &&
+    (await page.$eval("#QuizButton", (b) => b.getAttribute("aria-pressed"))) === "false");
+  await page.mouse.click(...(await imagePoint(page, 110, 100)));
+  await waitFor(page, "after the game the left button picks the start again", async () => (await plate(page)).start === "1");
+  const script = await page.evaluate(() => plateTest.session());
+  check(/\nquiz on\n(move \d+ \d+\n)*guess \d+ \d+\n(move \d+ \d+\n)*quiz off\n(move \d+ \d+\n)*up left \d+ \d+\ndump\n$/.test(script),
+        "the session carries the game and the guess as lines", script.slice(-160));
+  const replayed = execFileSync(process.execPath, [nodeRunner], { input: script }).toString();
+  equal(replayed, "guess node=1 next=1 right=1 score=1/1\n" + (await page.evaluate(() => plateTest.dump())),
+        "the session replays to the page's guess and plate");
+  await page.close();
+}
+
 try {
   const page = await openPage();
   await layout(page);
@@ -1126,6 +1164,7 @@ try {
   await tempo();
   await keyboardPlate();
   await searchTrace();
+  await quiz();
   await responsiveness();
 } catch (error) {
   check(false, "the browser test runs to its end", error.stack);

@@ -157,10 +157,13 @@
             Math.floor((event.clientY - box.top) * image.height / box.height)];
   };
   image.addEventListener("mousemove", (event) => send(`move ${at(event).join(" ")}`));
+  // While the prediction game (quiz.js) is on, the left button guesses.
+  const release = (button, point) =>
+    send(button === "left" && window.plateFace.guessing ? `guess ${point.join(" ")}` : `up ${button} ${point.join(" ")}`);
   image.addEventListener("mouseup", (event) => {
     const button = buttons[event.button];
     if (button)
-      send(`up ${button} ${at(event).join(" ")}`);
+      release(button, at(event));
   });
   touch();
 
@@ -343,7 +346,7 @@
       if (fingers.size > 0)
         return;
       if (!spent && !cancelled)
-        send(`up ${second ? "middle" : "left"} ${first.join(" ")}`);
+        release(second ? "middle" : "left", first);
       spent = true;
     };
     image.addEventListener("pointerup", (event) => lift(event, false));
@@ -392,7 +395,7 @@
   });
 
   // What the search view's script (searchview.js) builds on.
-  window.plateFace = { worker, send, ask, at, image, errorBox };
+  window.plateFace = { worker, send, ask, at, image, errorBox, guessing: false };
 
   // For the browser test: hold the free-running frames, run exactly K of them
   // and wait until the last one is on the canvas, count the frames run so far,

@@ -147,9 +147,17 @@ void KeepFrames(TPagePlate& page)
     page.framesSince = 0;
 }
 
+// A guess prints its line and acts: the game's score and K go on.
+bool IsGuess(const std::string& line)
+{
+    const size_t at = line.find_first_not_of(' ');
+    return at != std::string::npos && line.compare(at, 6, "guess ") == 0;
+}
+
 // One line through the runner. It joins the session when it acted: a bad
-// line did nothing, and a line that printed is a dump, which changes nothing
-// and would only stand before the one dump the saved session ends with.
+// line did nothing, and a line that printed is a dump or a search, which
+// change nothing and would only stand before the one dump the saved session
+// ends with; but a guess, which prints, counts.
 int RunOne(TPagePlate& page, const std::string& line, int lineNumber)
 {
     page.message.clear();
@@ -159,7 +167,7 @@ int RunOne(TPagePlate& page, const std::string& line, int lineNumber)
         returned = page.refused.str();
         return LineBad;
     }
-    if (page.printed.tellp() == 0) {
+    if (page.printed.tellp() == 0 || IsGuess(line)) {
         KeepFrames(page);
         page.session += line;
         page.session += '\n';
@@ -179,6 +187,23 @@ std::string TraceJson(TPageFace& face)
     const int32_t step = view.Tracing() ? view.Step(plate) : -1;
     return ",\"trace\":" + std::to_string(step) + ",\"last\":" + std::to_string(last) + ",\"rule\":\"" +
            SearchRuleName(view.Rule()) + "\",\"paused\":" + (plate.Paused ? "true" : "false");
+}
+
+// The prediction game as the page shows it: on or off, what it says, the score.
+std::string QuizJson(const TPageFace& face)
+{
+    const TQuiz& quiz = face.Quiz();
+    return ",\"quiz\":{\"on\":" + std::string(quiz.On() ? "true" : "false") + ",\"said\":\"" +
+           Escaped(quiz.Said()) + "\",\"score\":\"" + Escaped(quiz.Score()) + "\"}";
+}
+
+// Every text of the game, as JSON in plate_text: {"key": "text", ...}.
+void QuizTextsJson()
+{
+    returned = "{";
+    for (size_t i = 0; i < QuizTextCount; ++i)
+        returned += std::string(i ? "," : "") + "\"" + QuizTexts[i].Key + "\":\"" + Escaped(QuizText(QuizTexts[i].Key)) + "\"";
+    returned += "}";
 }
 
 } // namespace
@@ -355,7 +380,7 @@ EMSCRIPTEN_KEEPALIVE void plate_face()
                "\",\"nodes\":" + std::to_string(face.Plate().Nodes.Count()) +
                ",\"found\":" + (face.Plate().PathFound ? "true" : "false") +
                ",\"view\":" + (face.View().On() ? "true" : "false") + TraceJson(face) +
-               ",\"tempo\":" + std::to_string(face.pacer.Tempo()) + FiguresJson(face) +
+               ",\"tempo\":" + std::to_string(face.pacer.Tempo()) + FiguresJson(face) + QuizJson(face) +
                ",\"bars\":{\"radius\":" + BarJson(face.Plate(), TBar::Radius) +
                ",\"attach\":" + BarJson(face.Plate(), TBar::Attach) +
                ",\"repel\":" + BarJson(face.Plate(), TBar::Repel) + "}}";
@@ -465,6 +490,9 @@ EMSCRIPTEN_KEEPALIVE void plate_cursor_at()
     const TPagePlate& page = Page();
     returned = page.cursor.At(page.face.Plate(), x, y) ? std::to_string(x) + " " + std::to_string(y) : std::string();
 }
+
+// The game's texts in the language shown, as JSON in plate_text.
+EMSCRIPTEN_KEEPALIVE void plate_quiz_texts() { QuizTextsJson(); }
 
 // The short help of the keys, the mouse and the view's marks, in plate_text.
 EMSCRIPTEN_KEEPALIVE void plate_help() { returned = SearchViewHelp(); }

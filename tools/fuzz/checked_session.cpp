@@ -114,6 +114,9 @@ public:
     void SetSearchView(bool on) override { face_.SetSearchView(on); }
     void ChooseRule(TSearchRule rule) override { face_.ChooseRule(rule); }
     void Trace(int32_t step) override { face_.Trace(step); }
+    void SetQuiz(bool on) override { face_.SetQuiz(on); }
+    const TQuiz& Quiz() const override { return face_.Quiz(); }
+    TQuizAnswer Guess(int32_t x, int32_t y) override { return face_.Guess(x, y); }
     const TBitmap* ShownPicture() override { return face_.ShownPicture(); }
     const TPlate& Plate() const override { return face_.Plate(); }
     TPlate& Plate() override { return face_.Plate(); }

@@ -181,6 +181,30 @@ void TWindowFace::Trace(int32_t step)
     Application.Dispatch([&] { w.TraceTo(step); });
 }
 
+void TWindowFace::SetQuiz(bool on)
+{
+    TMovePlate& w = *window_;
+    Application.Dispatch([&] {
+        if (on)
+            w.QuizOn();
+        else
+            w.QuizOff();
+    });
+}
+
+const TQuiz& TWindowFace::Quiz() const
+{
+    return window_->Quiz();
+}
+
+TQuizAnswer TWindowFace::Guess(int32_t x, int32_t y)
+{
+    TMovePlate& w = *window_;
+    TQuizAnswer answer;
+    Application.Dispatch([&] { answer = w.QuizGuess(x, y); });
+    return answer;
+}
+
 const TBitmap* TWindowFace::ShownPicture()
 {
     return window_->ImagePaint->Picture();

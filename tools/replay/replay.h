@@ -54,6 +54,9 @@ public:
     void SetSearchView(bool on) override;   // F2, when the view is not yet so
     void ChooseRule(TSearchRule rule) override;
     void Trace(int32_t step) override;
+    void SetQuiz(bool on) override;          // q, or the game box's "Neu starten", as the game asks
+    const TQuiz& Quiz() const override;
+    TQuizAnswer Guess(int32_t x, int32_t y) override; // a left click on the plate during the game
 
     const TPlate& Plate() const override;
     TPlate& Plate() override;

@@ -385,18 +385,35 @@ void TPlateFace::TypeCount(const std::string& text)
     countText_ = AsCountBoxText(text);
 }
 
-// A frame run ends the trace.
+// A frame run ends the trace; the game then asks about the new search.
 void TPlateFace::IdleTurn()
 {
-    if (!plate_.Paused)
+    const bool frame = !plate_.Paused;
+    if (frame)
         view_.EndTrace();
     plate_.Idle();
+    if (frame)
+        quiz_.FrameRan(view_);
 }
 
 void TPlateFace::PressStepKey()
 {
     view_.EndTrace();
     plate_.StepFrame();
+    quiz_.FrameRan(view_);
+}
+
+void TPlateFace::SetQuiz(bool on)
+{
+    if (on)
+        quiz_.Start(plate_, view_);
+    else
+        quiz_.Stop(view_);
+}
+
+TQuizAnswer TPlateFace::Guess(int32_t x, int32_t y)
+{
+    return quiz_.Guess(plate_, view_, x, y);
 }
 
 void TPlateFace::Trace(int32_t step)
@@ -451,7 +468,8 @@ void TScriptRunner::Act(const std::string& lineText)
     const std::vector<std::string_view> words = SplitWords(line);
     if (words.empty() || words[0][0] == '#')
         return;
-    if (!ActOnControl(line, words) && !ActOnFrames(words) && !ActOnOutput(words) && !ActOnSearch(words))
+    if (!ActOnControl(line, words) && !ActOnFrames(words) && !ActOnOutput(words) && !ActOnSearch(words) &&
+        !ActOnGame(words))
         throw TBadLine{"unknown word"};
 }
 
@@ -609,6 +627,36 @@ bool TScriptRunner::ActOnSearch(const std::vector<std::string_view>& words)
         if (step < 0)
             throw TBadLine{"negative step"};
         face_.Trace(step);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The prediction game: on and off, and the learner's guesses.
+bool TScriptRunner::ActOnGame(const std::vector<std::string_view>& words)
+{
+    const std::string_view word = words[0];
+    if (word == "quiz") {
+        if (words.size() < 2)
+            throw TBadLine{"missing quiz"};
+        ExpectWords(words, 2, 2);
+        if (words[1] != "on" && words[1] != "off")
+            throw TBadLine{"unknown quiz"};
+        face_.SetQuiz(words[1] == "on");
+    } else if (word == "guess") {
+        ExpectWords(words, 3, 3);
+        const int32_t x = ParseNumber(words[1]);
+        const int32_t y = ParseNumber(words[2]);
+        if (!face_.Quiz().On())
+            throw TBadLine{"no game: guess needs quiz on"};
+        const TQuizAnswer answer = face_.Guess(x, y);
+        out_ << GuessLine(answer, face_.Quiz().RightGuesses(), face_.Quiz().Guesses()) << '\n';
+        if (!out_.flush())
+            throw TBadLine{"cannot write the output"};
+        // The search is used up: the game goes on with the next frame's.
+        if (answer.FrameDue)
+            face_.PressStepKey();
     } else {
         return false;
     }

@@ -6,11 +6,12 @@
 // Script words: text S, create, delete, pause, toggle, move X Y,
 // up left|right|middle X Y, radius N, attach N, repel N, idle [K], step [K],
 // view search|plain, tempo N|max, dump, snapshot FILE, record FILE K (FILE one word: a path
-// without blanks), search [RULE], rule RULE, trace K|off. Blank lines and lines whose first non-blank character is
+// without blanks), search [RULE], rule RULE, trace K|off, quiz on|off, guess X Y. Blank lines and lines whose first non-blank character is
 // '#' are skipped, and so is a UTF-8 byte-order mark at the start of a script.
 #pragma once
 
 #include "../../facsSteer/plate.h"
+#include "../../facsSteer/quiz.h"
 #include "../../facsSteer/searchview.h"
 
 #include <cstdint>
@@ -61,6 +62,12 @@ public:
     virtual void SetTempo(int32_t /*perSecond*/) {}
     virtual void ChooseRule(TSearchRule rule) = 0; // the rule the view's trace and figures follow
     virtual void Trace(int32_t step) = 0;          // the trace after step expansions; a negative step ends it
+    // The prediction game: on (a fresh score) or off, and a guess at (x, y).
+    // When the answer says FrameDue, the runner then presses the one-frame
+    // key, as the window and the page do after the click (quiz.h).
+    virtual void SetQuiz(bool on) = 0;
+    virtual const TQuiz& Quiz() const = 0;
+    virtual TQuizAnswer Guess(int32_t x, int32_t y) = 0;
 
     virtual const TPlate& Plate() const = 0;
     virtual TPlate& Plate() = 0;
@@ -93,6 +100,9 @@ public:
     void SetSearchView(bool on) override { view_.SetOn(on); }
     void ChooseRule(TSearchRule rule) override { view_.SetRule(rule); }
     void Trace(int32_t step) override;
+    void SetQuiz(bool on) override;
+    const TQuiz& Quiz() const override { return quiz_; }
+    TQuizAnswer Guess(int32_t x, int32_t y) override;
 
     const TPlate& Plate() const override { return plate_; }
     TPlate& Plate() override { return plate_; }
@@ -109,6 +119,7 @@ private:
     TPlate plate_;
     std::string countText_;
     TSearchView view_;
+    TQuiz quiz_;
 };
 
 // Writes width x height pixels (0xFFRRGGBB, row after row) as a picture file;
@@ -168,6 +179,7 @@ private:
     bool ActOnFrames(const std::vector<std::string_view>& words);
     bool ActOnOutput(const std::vector<std::string_view>& words);
     bool ActOnSearch(const std::vector<std::string_view>& words);
+    bool ActOnGame(const std::vector<std::string_view>& words);
     void Snapshot(const std::string& file);
     void Record(const std::string& file, int32_t frames);
 
