@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 class TMovePlate : public QWidget, public TPlate {
@@ -107,6 +108,13 @@ public:
     TOpenListWindow* OpenListWindow = nullptr; // made on the first o
     TCompareWindow* CompareWindow = nullptr;   // made on the first v
 
+    // Scripts in the window, beyond the designed one: the program sets these,
+    // the window only passes on what the user did. A script file dropped onto
+    // the window goes to the first (the window takes drops only once it is
+    // set), the lessons' key l and the help's button to the second.
+    void AcceptScriptDrops(std::function<void(const std::string& file)> play);
+    std::function<void()> OnLessons;
+
     // A label's text colour, as the window shows it.
     static TColor FontColor(const QLabel* label);
 
@@ -114,6 +122,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateComponents();
@@ -140,4 +150,5 @@ private:
     TPlateCursor cursor_; // shown while the plate image has the focus
     bool viewChanged_ = false; // the image must show the picture anew though the plate's is as it was
     std::string searchTip_;
+    std::function<void(const std::string& file)> playDropped_;
 };
