@@ -26,8 +26,11 @@ function check(ok, what, detail = "") {
   if (!ok)
     ++failures;
 }
-const equal = (actual, expected, what) =>
-  check(actual === expected, what, `got ${JSON.stringify(actual)}, expected ${JSON.stringify(expected)}`);
+const equal = (actual, expected, what) => check(actual === expected, what, actual.length + expected.length < 400 ?
+  `got ${JSON.stringify(actual)}, expected ${JSON.stringify(expected)}` :
+  `first difference at ${[...actual].findIndex((c, i) => c !== expected[i])}`);
+// The last dump of what a runner printed (a lesson may print search lines before it).
+const lastDump = (printed) => printed.slice(printed.lastIndexOf("plate nodes="));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // plate-replay on the plate alone: what it prints for the script.
 const desktop = (script) => execFileSync(replayPath, ["--no-window"], { input: script }).toString();
@@ -163,7 +166,7 @@ async function lessons() {
     check(await until(async () => done || await page.$eval("#ErrorBox", (d) => d.open)) && done &&
           !(await page.$eval("#ErrorBox", (d) => d.open)), `lesson ${name} plays without an error box`);
     await played;
-    equal(await dump(page), desktop(script + "dump\n"), `lesson ${name} plays to plate-replay's plate`);
+    equal(await dump(page), lastDump(desktop(script + "dump\n")), `lesson ${name} plays to plate-replay's plate`);
   }
   await page.close();
 }
