@@ -82,7 +82,8 @@ public:
     // the help, F2 the search view on or off, F3 one frame, t the tempo;
     // while the plate image has the focus (Tab, after the designed order),
     // the arrows move the keyboard's cursor from node to node and s, z and k
-    // act at it as the left, right and middle buttons do at the pointer.
+    // act at it as the left, right and middle buttons do at the pointer; l
+    // asks for the lessons (OnLessons).
     // Other keys change nothing.
     void FormKeyDown(QObject* Sender, int Key);
     // The tempo of the frames (TFramePacer): Uncapped as designed, or at most

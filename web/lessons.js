@@ -21,4 +21,6 @@
       window.platePlayScript(new Blob([lesson.script], { type: "text/plain" }));
   });
   keyActions.lessons = () => select.focus();
+  // The page fits the window and what lies below it to the screen; it grew.
+  window.dispatchEvent(new Event("resize"));
 })();

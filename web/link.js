@@ -82,6 +82,9 @@
   const field = box.appendChild(make("input", { id: "LinkBoxField", readOnly: true }));
   field.style.width = "420px";
   box.appendChild(make("form", { method: "dialog" })).appendChild(make("button", { textContent: "OK" }));
+  // The page fits the window and what lies below it to the screen; it grew.
+  const refit = () => window.dispatchEvent(new Event("resize"));
+  refit();
 
   copy.addEventListener("click", async () => {
     said.textContent = "";
@@ -93,6 +96,7 @@
     try {
       await navigator.clipboard.writeText(link);
       said.textContent = shareText("copied");
+      refit();
     } catch {
       field.value = link;
       box.showModal();

@@ -6,6 +6,7 @@
 #include "../../facsSteer/moveplate.h"
 #include "../../platform/rtl.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
 
@@ -20,7 +21,12 @@ TPlayingWindow::TPlayingWindow(std::ostream& out)
     MakeWindow();
 }
 
-TPlayingWindow::~TPlayingWindow() = default;
+TPlayingWindow::~TPlayingWindow()
+{
+    // Windows that scripts replaced go now, also where no loop runs any more
+    // (a test, the program after its loop).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 void TPlayingWindow::MakeWindow()
 {
@@ -33,8 +39,6 @@ void TPlayingWindow::MakeWindow()
     w.OnLessons = [this] { ChooseLesson(); };
     if (!old)
         return;
-    if (OnNewWindow)
-        OnNewWindow(w);
     w.setGeometry(old->geometry());
     if (old->isVisible()) {
         // Shown before the old one goes, so that the program never has no window.

@@ -10,7 +10,6 @@
 // snapshot and record lines are bad lines here, as in the page.
 #pragma once
 
-#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -33,10 +32,6 @@ public:
     int PlayText(const std::string& script);
     // The lessons as a menu at the pointer; the chosen one plays.
     void ChooseLesson();
-
-    // Called with each fresh window before it plays, when it takes the old
-    // one's place (the program watches its X window).
-    std::function<void(TMovePlate& window)> OnNewWindow;
 
 private:
     int Play(std::istream& script);
