@@ -1,12 +1,16 @@
 // Starts the plate window and runs the message loop until it is closed.
+//   astar-graph [FILE]   FILE: a script that plays in the window first
 #include "../facsSteer/moveplate.h"
 #include "../platform/application.h"
+#include "../tools/replay/windowplay.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QIcon>
 
 #include <xcb/xcb.h>
+
+#include <iostream>
 
 namespace {
 
@@ -32,8 +36,8 @@ QIcon PlateIcon()
 // DestroyNotify ends the program as closing the window does, with status 0.
 class TWindowGone : public QAbstractNativeEventFilter {
 public:
-    explicit TWindowGone(const QWidget& window)
-        : window_(window)
+    explicit TWindowGone(TPlayingWindow& windows)
+        : windows_(windows)
     {
     }
 
@@ -45,14 +49,14 @@ public:
         // The high bit marks an event that another client sent.
         const uint8_t kind = uint8_t(event->response_type & ~SentEventBit);
         if (kind == XCB_DESTROY_NOTIFY &&
-            static_cast<const xcb_destroy_notify_event_t*>(message)->window == window_.internalWinId())
+            static_cast<const xcb_destroy_notify_event_t*>(message)->window == windows_.Window().internalWinId())
             QCoreApplication::exit(0); // leaves the box's loop too, when one is open
         return false;
     }
 
 private:
     static constexpr uint8_t SentEventBit = 0x80;
-    const QWidget& window_;
+    TPlayingWindow& windows_; // the window shown now: one that a script replaced is gone on purpose
 };
 
 } // namespace
@@ -63,10 +67,14 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopFileName));
     QApplication::setWindowIcon(PlateIcon());
-    TMovePlate MovePlate;
-    TWindowGone windowGone(MovePlate);
+    // What a played script prints (dump, search) goes to standard output.
+    TPlayingWindow windows(std::cout);
+    TWindowGone windowGone(windows);
     app.installNativeEventFilter(&windowGone);
-    MovePlate.show();
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 1)
+        windows.PlayFile(args.at(1).toStdString());
+    windows.Window().show();
     Application.WakeIdle(); // the first idle turn starts the frames
     return app.exec();
 }

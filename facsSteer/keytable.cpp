@@ -2,8 +2,7 @@
 
 // Letters are German mnemonics: n(ächster Schritt), b (zurück, back),
 // a(nfang), e(nde), o(ffene Liste), v(ergleich), r(egel), t(empo), s(tart),
-// z(iel), k(noten), q(uiz: the prediction game). Reserved for what comes
-// next: l (lessons).
+// z(iel), k(noten), q(uiz: the prediction game), l(ektionen).
 const TKeyBinding KeyTable[] = {
     {"F1", TKeyAction::Help, TKeyScope::Window, "help", "diese Hilfe"},
     {"F2", TKeyAction::SearchView, TKeyScope::Window, "view", "Suchansicht ein / aus"},
@@ -20,6 +19,7 @@ const TKeyBinding KeyTable[] = {
      "     ein Klick auf das Bild rät, q beendet das Spiel"},
     {"t", TKeyAction::Tempo, TKeyScope::Window, "tempo", "Tempo: so schnell es geht, 60, 25, 10, 2 Bilder pro Sekunde;\n"
      "     langsam sieht man jedes Anlagern, Wegschieben und jeden neuen Pfad"},
+    {"l", TKeyAction::Lessons, TKeyScope::Window, "lessons", "Lektionen: fertige Beispiele zum Abspielen"},
     {"F11", TKeyAction::Projector, TKeyScope::Window, "projector", "Beamer: das Bild groß, den ganzen Schirm füllend"},
     {"s", TKeyAction::CursorStart, TKeyScope::Plate, "cursor-start", "(Bild mit Fokus, Pfeile wählen den Knoten) Startknoten"},
     {"z", TKeyAction::CursorGoal, TKeyScope::Plate, "cursor-goal", "(Bild mit Fokus) Zielknoten"},

@@ -29,6 +29,7 @@ enum class TKeyAction {
     CursorStart, // the node under the keyboard cursor becomes the start
     CursorGoal,  // ... the goal
     CursorNode,  // a new node at the keyboard cursor
+    Lessons,     // the ready lessons, to choose one and play it
 };
 
 // Where a key acts.

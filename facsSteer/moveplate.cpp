@@ -4,11 +4,16 @@
 #include "keytable.h"
 #include "../platform/rtl.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionGroupBox>
+#include <QTimer>
 #include <QToolTip>
+#include <QUrl>
 
 #include <utility>
 
@@ -477,6 +482,10 @@ void TMovePlate::FormKeyDown(QObject*, int Key)
     case TKeyAction::NextRule:
         ChooseRule(TSearchRule((int32_t(searchView_.Rule()) + 1) % SearchRuleCount));
         break;
+    case TKeyAction::Lessons:
+        if (OnLessons)
+            OnLessons();
+        break;
     default:
         break;
     }
@@ -625,9 +634,51 @@ void TMovePlate::ShowHelp()
                                   QString::fromStdString(SearchViewHelp()), QMessageBox::Close, this);
         HelpBox->setObjectName(QStringLiteral("HelpBox"));
         HelpBox->setModal(false); // the plate goes on running beside it
+        if (OnLessons) {
+            QPushButton* lessons = HelpBox->addButton(QStringLiteral("Lektionen …"), QMessageBox::ActionRole);
+            lessons->setObjectName(QStringLiteral("HelpLessons"));
+            // An action button would close the box; the lesson menu opens beside it.
+            lessons->disconnect();
+            connect(lessons, &QPushButton::clicked, this, [this] { OnLessons(); });
+        }
     }
     HelpBox->show();
     HelpBox->raise();
+}
+
+void TMovePlate::AcceptScriptDrops(std::function<void(const std::string& file)> play)
+{
+    playDropped_ = std::move(play);
+    setAcceptDrops(bool(playDropped_));
+}
+
+namespace {
+
+// The one local file a drag carries, or an empty string.
+QString DroppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return {};
+    return data->urls().front().toLocalFile();
+}
+
+} // namespace
+
+void TMovePlate::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (playDropped_ && !DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TMovePlate::dropEvent(QDropEvent* event)
+{
+    const QString file = DroppedFile(event->mimeData());
+    if (!playDropped_ || file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Played once the drop has ended: the script may replace this very window.
+    const std::string path = file.toStdString();
+    QTimer::singleShot(0, this, [play = playDropped_, path] { play(path); });
 }
 
 void TMovePlate::ShowSearchTip(int x, int y)

@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 class TMovePlate : public QWidget, public TPlate {
@@ -83,7 +84,8 @@ public:
     // the help, F2 the search view on or off, F3 one frame, t the tempo;
     // while the plate image has the focus (Tab, after the designed order),
     // the arrows move the keyboard's cursor from node to node and s, z and k
-    // act at it as the left, right and middle buttons do at the pointer.
+    // act at it as the left, right and middle buttons do at the pointer; l
+    // asks for the lessons (OnLessons).
     // Other keys change nothing.
     void FormKeyDown(QObject* Sender, int Key);
     // The tempo of the frames (TFramePacer): Uncapped as designed, or at most
@@ -119,6 +121,13 @@ public:
     TOpenListWindow* OpenListWindow = nullptr; // made on the first o
     TCompareWindow* CompareWindow = nullptr;   // made on the first v
 
+    // Scripts in the window, beyond the designed one: the program sets these,
+    // the window only passes on what the user did. A script file dropped onto
+    // the window goes to the first (the window takes drops only once it is
+    // set), the lessons' key l and the help's button to the second.
+    void AcceptScriptDrops(std::function<void(const std::string& file)> play);
+    std::function<void()> OnLessons;
+
     // A label's text colour, as the window shows it.
     static TColor FontColor(const QLabel* label);
 
@@ -126,6 +135,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateComponents();
@@ -158,4 +169,5 @@ private:
     TPlateCursor cursor_; // shown while the plate image has the focus
     bool viewChanged_ = false; // the image must show the picture anew though the plate's is as it was
     std::string searchTip_;
+    std::function<void(const std::string& file)> playDropped_;
 };

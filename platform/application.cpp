@@ -23,7 +23,11 @@ std::string TApplication::ErrorText(const std::string& message)
 
 void TApplication::HandleException(const std::string& message)
 {
-    const std::string text = ErrorText(message);
+    ShowError(ErrorText(message));
+}
+
+void TApplication::ShowError(const std::string& text)
+{
     if (OnError) {
         OnError(text);
         return;

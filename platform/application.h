@@ -51,6 +51,8 @@ public:
     // character sorts after '.'.
     static std::string ErrorText(const std::string& message);
     void HandleException(const std::string& message);
+    // Shows text in the error box (or gives it to OnError) as it is.
+    void ShowError(const std::string& text);
 
     // True while a modal box of ours is open; no idle turn runs then.
     bool InModalLoop() const { return modalDepth_ > 0; }

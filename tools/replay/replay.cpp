@@ -80,6 +80,12 @@ TWindowFace::TWindowFace(std::ostream& out)
     RandomState = 0;
     sink_ = std::make_unique<TSink>(out);
     window_ = std::make_unique<TMovePlate>();
+    w_ = window_.get();
+}
+
+TWindowFace::TWindowFace(TMovePlate& window)
+    : w_(&window)
+{
 }
 
 TWindowFace::~TWindowFace()
@@ -95,48 +101,48 @@ void TWindowFace::TypeCount(const std::string& text)
     // too, which fromUtf8 would drop.
     if (text.rfind("\xEF\xBB\xBF", 0) == 0)
         typed.prepend(QChar(0xFEFF));
-    window_->Edi_NrRed->setText(typed);
+    w_->Edi_NrRed->setText(typed);
 }
 
 void TWindowFace::ClickCreate()
 {
-    TMovePlate& w = *window_;
+    TMovePlate& w = *w_;
     Application.Dispatch([&] { w.Button_CreateClick(w.Button_Create); });
 }
 
 void TWindowFace::ClickDelete()
 {
-    TMovePlate& w = *window_;
+    TMovePlate& w = *w_;
     Application.Dispatch([&] { w.Button_DeleteClick(w.Button_Delete); });
 }
 
 void TWindowFace::ClickPause()
 {
-    TMovePlate& w = *window_;
+    TMovePlate& w = *w_;
     Application.Dispatch([&] { w.ButtonPauseClick(w.ButtonPause); });
 }
 
 void TWindowFace::ReleaseOnToggle()
 {
-    TMovePlate& w = *window_;
+    TMovePlate& w = *w_;
     Application.Dispatch([&] { w.Button2MouseUp(w.Button2, TMouseButton::mbLeft, 0, 0, 0); });
 }
 
 void TWindowFace::MoveMouse(int32_t x, int32_t y)
 {
-    TMovePlate& w = *window_;
+    TMovePlate& w = *w_;
     Application.Dispatch([&] { w.ImagePaintMouseMove(w.ImagePaint, 0, x, y); });
 }
 
 void TWindowFace::ReleaseOnPlate(TMouseButton button, int32_t x, int32_t y)
 {
-    TMovePlate& w = *window_;
+    TMovePlate& w = *w_;
     Application.Dispatch([&] { w.ImagePaintMouseUp(w.ImagePaint, button, 0, x, y); });
 }
 
 void TWindowFace::MoveBar(TBar bar, int32_t position)
 {
-    TMovePlate& w = *window_;
+    TMovePlate& w = *w_;
     QScrollBar* control = bar == TBar::Radius ? w.ScrollBar1 : bar == TBar::Attach ? w.ScrollBar_DistRot : w.SB_RepelDistRot;
     // The bar clamps, and runs its change handler only when it really moves.
     control->setValue(position);
@@ -144,7 +150,7 @@ void TWindowFace::MoveBar(TBar bar, int32_t position)
 
 void TWindowFace::IdleTurn()
 {
-    window_->ApplicationEvents1->Idle();
+    w_->ApplicationEvents1->Idle();
 }
 
 void TWindowFace::RecordTurn()
@@ -158,26 +164,26 @@ void TWindowFace::RecordTurn()
 
 void TWindowFace::PressStepKey()
 {
-    TMovePlate& w = *window_;
+    TMovePlate& w = *w_;
     Application.Dispatch([&] { w.FormKeyDown(&w, Qt::Key_F3); });
 }
 
 void TWindowFace::SetSearchView(bool on)
 {
-    TMovePlate& w = *window_;
+    TMovePlate& w = *w_;
     if (w.SearchViewOn() != on)
         Application.Dispatch([&] { w.FormKeyDown(&w, Qt::Key_F2); });
 }
 
 void TWindowFace::ChooseRule(TSearchRule rule)
 {
-    TMovePlate& w = *window_;
+    TMovePlate& w = *w_;
     Application.Dispatch([&] { w.ChooseRule(rule); });
 }
 
 void TWindowFace::Trace(int32_t step)
 {
-    TMovePlate& w = *window_;
+    TMovePlate& w = *w_;
     Application.Dispatch([&] { w.TraceTo(step); });
 }
 
@@ -207,22 +213,22 @@ TQuizAnswer TWindowFace::Guess(int32_t x, int32_t y)
 
 const TBitmap* TWindowFace::ShownPicture()
 {
-    return window_->ImagePaint->Picture();
+    return w_->ImagePaint->Picture();
 }
 
 const TPlate& TWindowFace::Plate() const
 {
-    return *window_;
+    return *w_;
 }
 
 TPlate& TWindowFace::Plate()
 {
-    return *window_;
+    return *w_;
 }
 
 TPlateShown TWindowFace::Shown() const
 {
-    const TMovePlate& w = *window_;
+    const TMovePlate& w = *w_;
     TPlateShown shown;
     shown.Count = w.Label2->text().toStdString();
     shown.Radius = w.Label_Radius->text().toStdString();
@@ -236,7 +242,7 @@ TPlateShown TWindowFace::Shown() const
 
 TColor TWindowFace::ImageBackground() const
 {
-    return window_->ImagePaint->Background();
+    return w_->ImagePaint->Background();
 }
 
 // ---- Session and whole runs ------------------------------------------------------

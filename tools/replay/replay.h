@@ -36,6 +36,9 @@ void EnsureReplayApplication();
 class TWindowFace : public TScriptFace {
 public:
     explicit TWindowFace(std::ostream& out);
+    // The face of a window that is already there and lives on (the program's
+    // own): its plate as it stands, and errors in its own box.
+    explicit TWindowFace(TMovePlate& window);
     ~TWindowFace() override;
     TWindowFace(const TWindowFace&) = delete;
     TWindowFace& operator=(const TWindowFace&) = delete;
@@ -64,12 +67,13 @@ public:
     TColor ImageBackground() const override;
     const TBitmap* ShownPicture() override; // what the plate image shows
 
-    TMovePlate& Window() { return *window_; }
+    TMovePlate& Window() { return *w_; }
 
 private:
     struct TSink;
     std::unique_ptr<TSink> sink_;
-    std::unique_ptr<TMovePlate> window_;
+    std::unique_ptr<TMovePlate> window_; // the window this face made, if it made one
+    TMovePlate* w_ = nullptr;            // the window it acts on
 };
 
 // One run of a script on a freshly made window (the tests, the fuzzer).
