@@ -1,10 +1,14 @@
 // Starts the plate window and runs the message loop until it is closed.
 #include "../facsSteer/moveplate.h"
 #include "../platform/application.h"
+#include "../platform/texts.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QIcon>
+
+#include <cstdio>
+#include <cstring>
 
 #include <xcb/xcb.h>
 
@@ -55,11 +59,36 @@ private:
     const QWidget& window_;
 };
 
+// `--lang CODE` or `--lang=CODE`: the language of every text from the start
+// (German without it). Other arguments are left to the rest of main. False,
+// with the reason on standard error, for a language the program has no
+// catalogue of.
+bool ChooseLanguage(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* code = nullptr;
+        if (std::strcmp(argv[i], "--lang") == 0)
+            code = i + 1 < argc ? argv[++i] : "";
+        else if (std::strncmp(argv[i], "--lang=", 7) == 0)
+            code = argv[i] + 7;
+        if (code && !SetLanguage(code)) {
+            std::string known;
+            for (const std::string& language : BuiltInLanguages())
+                known += (known.empty() ? "" : ", ") + language;
+            std::fprintf(stderr, "astar-graph: no language '%s' (%s)\n", code, known.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     EnsureRuntimeDir();
+    if (!ChooseLanguage(argc, argv))
+        return 2;
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopFileName));
     QApplication::setWindowIcon(PlateIcon());

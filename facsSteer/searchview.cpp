@@ -447,7 +447,7 @@ bool TSearchView::Stale(const TPlate& plate) const
         return true;
     if (!on_)
         return false;
-    return rule_ != shownRule_ || trace_ != shownTrace_ || record_.Rule() != rule_ || !record_.Holds(plate) ||
+    return rule_ != shownRule_ || trace_ != shownTrace_ || shownLanguage_ != Language() || record_.Rule() != rule_ || !record_.Holds(plate) ||
            (record_.Adopted() && !plate.SearchFresh);
 }
 
@@ -456,6 +456,7 @@ const TBitmap* TSearchView::Shown(const TPlate& plate)
     shownOn_ = on_;
     shownRule_ = rule_;
     shownTrace_ = trace_;
+    shownLanguage_ = Language();
     const TBitmap* own = plate.Picture.get();
     if (!on_ || !own)
         return own;

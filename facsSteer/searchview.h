@@ -141,6 +141,7 @@ private:
     bool shownOn_ = false;
     TSearchRule shownRule_ = TSearchRule::AStar;
     int32_t shownTrace_ = -1;
+    std::string shownLanguage_; // the figures' language
 };
 
 // The pointer moved over the plate image: the plate's MouseMove, but while a

@@ -54,6 +54,7 @@ public:
     void SetSearchView(bool on) override;   // F2, when the view is not yet so
     void ChooseRule(TSearchRule rule) override;
     void Trace(int32_t step) override;
+    bool SetLanguage(const std::string& code) override;
 
     const TPlate& Plate() const override;
     TPlate& Plate() override;
