@@ -197,4 +197,6 @@ void LoadQtTranslations(const std::string& code)
     } else {
         delete loaded;
     }
+    // The widgets hear of the change by posted events: at once, not on the next turn of the loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 }
