@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 
 // The catalogue files of texts/, as the build found them: code and content.
@@ -104,10 +105,10 @@ const std::string& Tx(std::string_view key)
         if (it != catalogue->end())
             return it->second;
     }
-    // A key no catalogue holds shows as itself: a missing text is seen, not hidden.
-    static thread_local std::string missing;
-    missing = std::string(key);
-    return missing;
+    // A key no catalogue holds shows as itself: a missing text is seen, not
+    // hidden. The set keeps each such key in one place for good.
+    static std::set<std::string, std::less<>> missing;
+    return *missing.emplace(key).first;
 }
 
 std::string Tx(std::string_view key, const std::vector<std::string>& args)
