@@ -3,10 +3,14 @@
 #include "../facsSteer/moveplate.h"
 #include "../platform/application.h"
 #include "../tools/replay/windowplay.h"
+#include "../platform/texts.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QIcon>
+
+#include <cstdio>
+#include <cstring>
 
 #include <xcb/xcb.h>
 
@@ -59,11 +63,36 @@ private:
     TPlayingWindow& windows_; // the window shown now: one that a script replaced is gone on purpose
 };
 
+// `--lang CODE` or `--lang=CODE`: the language of every text from the start
+// (German without it). Other arguments are left to the rest of main. False,
+// with the reason on standard error, for a language the program has no
+// catalogue of.
+bool ChooseLanguage(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* code = nullptr;
+        if (std::strcmp(argv[i], "--lang") == 0)
+            code = i + 1 < argc ? argv[++i] : "";
+        else if (std::strncmp(argv[i], "--lang=", 7) == 0)
+            code = argv[i] + 7;
+        if (code && !SetLanguage(code)) {
+            std::string known;
+            for (const std::string& language : BuiltInLanguages())
+                known += (known.empty() ? "" : ", ") + language;
+            std::fprintf(stderr, "astar-graph: no language '%s' (%s)\n", code, known.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     EnsureRuntimeDir();
+    if (!ChooseLanguage(argc, argv))
+        return 2;
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopFileName));
     QApplication::setWindowIcon(PlateIcon());
@@ -71,9 +100,18 @@ int main(int argc, char* argv[])
     TPlayingWindow windows(std::cout);
     TWindowGone windowGone(windows);
     app.installNativeEventFilter(&windowGone);
+    // Qt has taken its own options out; --lang was read above.
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() > 1)
-        windows.PlayFile(args.at(1).toStdString());
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--lang")) {
+            ++i;
+            continue;
+        }
+        if (args.at(i).startsWith(QLatin1String("--lang=")))
+            continue;
+        windows.PlayFile(args.at(i).toStdString());
+        break;
+    }
     windows.Window().show();
     Application.WakeIdle(); // the first idle turn starts the frames
     return app.exec();

@@ -4,6 +4,7 @@
 
 #include "../agenten/agent.h"
 #include "../platform/rtl.h"
+#include "../platform/texts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -126,7 +127,13 @@ void TPlate::Step()
 void TPlate::ShowStatus()
 {
     Shown.StatusColor = PathFound ? clGreen : clRed;
-    Shown.Status = PathFound ? "Pfad erstellt" : "kein Pfad möglich!";
+    Shown.Status = Tx(PathFound ? "status.found" : "status.none");
+}
+
+void TPlate::Relabel()
+{
+    // The colour says which status is shown; the words follow the language.
+    Shown.Status = Tx(Shown.StatusColor == clGreen ? "status.found" : "status.none");
 }
 
 // ---- Commands --------------------------------------------------------------
@@ -145,7 +152,7 @@ void TPlate::CreateNodes(const std::string& countText)
 {
     const int32_t n = StrToInt(countText);
     if (n > 0 && int64_t(Nodes.Count()) + n > MaxNodes)
-        throw std::runtime_error("'" + countText + "' ist zu groß: höchstens " + IntToStr(MaxNodes) + " Knoten.");
+        throw std::runtime_error(Tx("error.too-many", {countText, IntToStr(MaxNodes)}));
 
     // All or nothing: a node that cannot be made (out of memory) takes the
     // ones made before it and their draws back with it.

@@ -43,8 +43,7 @@ struct TKeyBinding {
     TKeyAction Action;
     TKeyScope Scope;
     const char* Name;   // the action's name in the page's script: "trace-next"
-    const char* Help;   // the help's line for it, German
-};
+};                      // its help is the catalogue's "key." + Name
 
 // The table, in the order the help lists it. Keys are pressed without Shift,
 // Ctrl, Alt or Meta; a letter is given in lower case.
@@ -58,6 +57,9 @@ const TKeyBinding* FindKey(const std::string& key, TKeyScope scope);
 
 // The binding of an action; nullptr when no key has it.
 const TKeyBinding* KeyOf(TKeyAction action);
+
+// The help's line for a binding, in the chosen language.
+std::string KeyHelpText(const TKeyBinding& binding);
 
 // The help's block of keys: one line a binding, "  F1: diese Hilfe".
 std::string KeyHelpLines();

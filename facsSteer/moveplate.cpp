@@ -3,6 +3,7 @@
 #include "../agenten/agent.h"
 #include "keytable.h"
 #include "../platform/rtl.h"
+#include "../platform/texts.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -155,6 +156,7 @@ constexpr TColor clWindowText = clBlack;
 TMovePlate::TMovePlate(QWidget* parent)
     : QWidget(parent)
 {
+    LoadQtTranslations(Language());
     CreateComponents();
     FormCreate(this);
     BindEvents(); // loading the designed values runs no change handler
@@ -168,7 +170,6 @@ TMovePlate::~TMovePlate()
 void TMovePlate::CreateComponents()
 {
     setObjectName(QStringLiteral("MovePlate"));
-    setWindowTitle(QStringLiteral("A* in Graph"));
     setFont(DesignFont(10));
     setAttribute(Qt::WA_OpaquePaintEvent); // paintEvent fills it all
     // Outer size 800 x 623 with a usual frame; nothing is anchored, so a
@@ -176,34 +177,35 @@ void TMovePlate::CreateComponents()
     resize(792, 584);
     move(0, 0);
 
-    Label1 = MakeLabel(this, 6, 480, "Anzahl Knotenpunkte:", clWhite);
+    // The captions come from the catalogue of the chosen language (ShowCaptions).
+    Label1 = MakeLabel(this, 6, 480, "", clWhite);
     Label2 = MakeLabel(this, 116, 480, "0000", clWhite);
-    Label3 = MakeLabel(this, 434, 485, "MausRadius:", clWhite);
+    Label3 = MakeLabel(this, 434, 485, "", clWhite);
     Label_Radius = MakeLabel(this, 500, 485, "____", clWhite);
-    Lbl_Pfad = MakeLabel(this, 260, 485, "kein Pfad möglich!", clRed);
+    Lbl_Pfad = MakeLabel(this, 260, 485, Shown.Status.c_str(), clRed);
     ScrollBar1 = MakeScrollBar(this, 538, 481, TBar::Radius);
-    Button_Delete = MakeButton(this, 6, 552, 68, 28, "Delete 10 Pts");
-    Button2 = MakeButton(this, 356, 481, 67, 20, "Attract/Repel");
-    Button_Create = MakeButton(this, 152, 479, 68, 20, "Create Nodes");
-    ButtonPause = MakeButton(this, 6, 515, 68, 26, "Pause");
+    Button_Delete = MakeButton(this, 6, 552, 68, 28, "");
+    Button2 = MakeButton(this, 356, 481, 67, 20, "");
+    Button_Create = MakeButton(this, 152, 479, 68, 20, "");
+    ButtonPause = MakeButton(this, 6, 515, 68, 26, "");
     GroupBox1 = MakeGroupBox(this, 6, 0, 779, 469, "", clWindowText);
     ImagePaint = new TImage(GroupBox1);
     ImagePaint->setGeometry(ImageLeft, ImageTop, ImageWidth, ImageHeight);
     Edi_NrRed = new QLineEdit(QString::fromLatin1(CountText), this);
     Edi_NrRed->setGeometry(226, 479, 24, 20);
-    GroupBox2 = MakeGroupBox(this, 434, 510, 353, 73, "Einstellungen Graph:", clWindow);
+    GroupBox2 = MakeGroupBox(this, 434, 510, 353, 73, "", clWindow);
     Lbl_RepelDistRot = MakeLabel(GroupBox2, 138, 49, "____", clWhite);
-    Label15 = MakeLabel(GroupBox2, 63, 50, "RepelDist. Rot:", clWhite);
+    Label15 = MakeLabel(GroupBox2, 63, 50, "", clWhite);
     LabelDistRed = MakeLabel(GroupBox2, 138, 25, "____", clWhite);
-    Label7 = MakeLabel(GroupBox2, 51, 25, "Anlager Dist. Rot:", clWhite);
+    Label7 = MakeLabel(GroupBox2, 51, 25, "", clWhite);
     // A click beside the thumb moves by 1 here; Qt's one page step stands for
     // that and the thumb's size alike, and the step is what the user feels.
     SB_RepelDistRot = MakeScrollBar(GroupBox2, 168, 46, TBar::Repel);
     ScrollBar_DistRot = MakeScrollBar(GroupBox2, 168, 22, TBar::Attach);
-    GroupBox3 = MakeGroupBox(this, 84, 510, 341, 73, "Bedienung:", clWindow);
-    Label4 = MakeLabel(GroupBox3, 12, 36, "linke / rechte Maustaste : start- / zielNode bestimmen", clWindow);
-    Label5 = MakeLabel(GroupBox3, 12, 48, "mittlere Maustaste : einzelnen Node erstellen", clWindow);
-    Label6 = MakeLabel(GroupBox3, 12, 18, "zuerst mit 'Create Nodes' einen Graphen erstellen", clWindow);
+    GroupBox3 = MakeGroupBox(this, 84, 510, 341, 73, "", clWindow);
+    Label4 = MakeLabel(GroupBox3, 12, 36, "", clWindow);
+    Label5 = MakeLabel(GroupBox3, 12, 48, "", clWindow);
+    Label6 = MakeLabel(GroupBox3, 12, 18, "", clWindow);
     ApplicationEvents1 = new TApplicationEvents(this);
 
     // The designer names, so findChild and Qt's tools find the components.
@@ -218,6 +220,7 @@ void TMovePlate::CreateComponents()
         {Label5, "Label5"}, {Label6, "Label6"}, {ApplicationEvents1, "ApplicationEvents1"}};
     for (const auto& [component, name] : names)
         component->setObjectName(QString::fromLatin1(name));
+    ShowCaptions();
 
     // Tab order within the window, then within the settings box.
     QWidget::setTabOrder(ScrollBar1, Button_Delete);
@@ -333,7 +336,7 @@ void TMovePlate::ShowPlate()
     }
     if (Projector && Projector->isVisible() && pictureShown)
         Projector->Show(ImagePaint->Picture(),
-                        QString::fromStdString(Shown.Status + " · " + Shown.Count + " Knoten"), Shown.StatusColor,
+                        QString::fromStdString(Tx("projector.status", {Shown.Status, Shown.Count})), Shown.StatusColor,
                         quiz_.On()         ? QString::fromStdString(quiz_.Said() + " · " + quiz_.Score())
                         : searchView_.On() ? QString::fromStdString(SearchFigures(searchView_.Record(*this),
                                                                                 searchView_.Step(*this),
@@ -494,9 +497,54 @@ void TMovePlate::FormKeyDown(QObject*, int Key)
 void TMovePlate::SetTempo(int32_t perSecond)
 {
     ApplicationEvents1->Pacer.SetTempo(perSecond);
-    const QString title = QStringLiteral("A* in Graph");
-    setWindowTitle(Tempo() == TFramePacer::Uncapped ? title
-                                                    : title + QStringLiteral(" · Tempo %1 Bilder/s").arg(Tempo()));
+    ShowTitle();
+}
+
+void TMovePlate::ShowTitle()
+{
+    setWindowTitle(QString::fromStdString(Tempo() == TFramePacer::Uncapped
+                                              ? Tx("window.title")
+                                              : Tx("window.title-tempo", {IntToStr(Tempo())})));
+}
+
+void TMovePlate::ShowCaptions()
+{
+    const std::pair<QLabel*, const char*> labels[] = {
+        {Label1, "caption.count"},     {Label3, "caption.radius"}, {Label15, "caption.repel"},
+        {Label7, "caption.attach"},    {Label4, "caption.buttons"}, {Label5, "caption.middle"},
+        {Label6, "caption.first"}};
+    for (const auto& [label, key] : labels)
+        SetCaption(label, Tx(key));
+    const std::pair<QAbstractButton*, const char*> buttons[] = {{Button_Delete, "caption.delete"},
+                                                                {Button2, "caption.toggle"},
+                                                                {Button_Create, "caption.create"},
+                                                                {ButtonPause, "caption.pause"}};
+    for (const auto& [button, key] : buttons)
+        button->setText(QString::fromStdString(Tx(key)));
+    GroupBox2->setTitle(QString::fromStdString(Tx("caption.settings")));
+    GroupBox3->setTitle(QString::fromStdString(Tx("caption.controls")));
+    ShowTitle();
+}
+
+bool TMovePlate::SetLanguage(const std::string& code)
+{
+    if (!::SetLanguage(code))
+        return false;
+    LoadQtTranslations(code);
+    Relabel();
+    ShowCaptions();
+    if (HelpBox) {
+        HelpBox->setWindowTitle(QString::fromStdString(Tx("help.title")));
+        HelpBox->setText(QString::fromStdString(SearchViewHelp()));
+    }
+    if (OpenListWindow)
+        OpenListWindow->ShowCaptions();
+    if (CompareWindow)
+        CompareWindow->ShowCaptions();
+    if (Projector)
+        Projector->setWindowTitle(QString::fromStdString(Tx("window.title")));
+    ShowPlate();
+    return true;
 }
 
 void TMovePlate::TraceKey(TKeyAction action)
@@ -630,7 +678,7 @@ void TMovePlate::ChooseRule(TSearchRule rule)
 void TMovePlate::ShowHelp()
 {
     if (!HelpBox) {
-        HelpBox = new QMessageBox(QMessageBox::Information, QStringLiteral("Hilfe"),
+        HelpBox = new QMessageBox(QMessageBox::Information, QString::fromStdString(Tx("help.title")),
                                   QString::fromStdString(SearchViewHelp()), QMessageBox::Close, this);
         HelpBox->setObjectName(QStringLiteral("HelpBox"));
         HelpBox->setModal(false); // the plate goes on running beside it

@@ -91,6 +91,9 @@ public:
     // The tempo of the frames (TFramePacer): Uncapped as designed, or at most
     // perSecond frames a second; the title names a chosen one.
     void SetTempo(int32_t perSecond);
+    // Every text of the window, its tools and Qt's own widgets in the
+    // language of code from now on; false when there is no such catalogue.
+    bool SetLanguage(const std::string& code);
     int32_t Tempo() const { return ApplicationEvents1->Pacer.Tempo(); }
     bool SearchViewOn() const { return searchView_.On(); }
     // The search view's trace after step expansions (a negative step ends
@@ -140,6 +143,8 @@ protected:
 
 private:
     void CreateComponents();
+    void ShowCaptions(); // the designed captions in the chosen language
+    void ShowTitle();
     void BindEvents();
     // Brings captions, colours and the image up to what the plate reports.
     void ShowPlate();

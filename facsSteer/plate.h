@@ -11,6 +11,7 @@
 #include "edgepainter.h"
 #include "../platform/canvas.h"
 #include "../platform/controls.h"
+#include "../platform/texts.h"
 #include "../platform/twocores.h"
 
 #include <cstdint>
@@ -40,7 +41,7 @@ struct TBarRange {
 struct TPlateShown {
     std::string Count = "0000";
     std::string Radius, Attach, Repel;
-    std::string Status = "kein Pfad möglich!";
+    std::string Status = Tx("status.none");
     TColor StatusColor = clRed;
     TColor Background = clBlack;
 };
@@ -195,6 +196,8 @@ public:
     void DropLastNodes(int32_t count);
     // Destroys every node, the last one first, and empties Nodes.
     void DestroyNodes();
+    // Shows the captions again in the language chosen now (after SetLanguage).
+    void Relabel();
 
 private:
     void ShowNodeCount();

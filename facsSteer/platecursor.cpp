@@ -114,12 +114,7 @@ std::string TPlateCursor::Announcement(const TPlate& plate, TSearchView& view) c
     // The view's own words for the node, when the node is the one it finds there.
     if (view.On() && NodeAt(plate, node.X, node.Y) == index)
         return view.InfoAt(plate, node.X, node.Y);
-    std::string text = "Knoten " + IntToStr(index);
-    if (&node == plate.StartNode)
-        text += " (Start)";
-    else if (&node == plate.GoalNode)
-        text += " (Ziel)";
-    return text;
+    return NodeName(plate, index);
 }
 
 const TBitmap* TPlateCursor::Over(const TPlate& plate, const TBitmap* picture)

@@ -1,5 +1,7 @@
 #include "projector.h"
 
+#include "../platform/texts.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -10,7 +12,7 @@ TProjector::TProjector(QWidget* window)
     : QWidget(window, Qt::Window), window_(window)
 {
     setObjectName(QStringLiteral("Projector"));
-    setWindowTitle(QStringLiteral("A* in Graph"));
+    setWindowTitle(QString::fromStdString(Tx("window.title")));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -1,6 +1,7 @@
 #include "searchrecord.h"
 
 #include "../platform/rtl.h"
+#include "../platform/texts.h"
 
 #include <algorithm>
 
@@ -27,11 +28,11 @@ bool ParseSearchRule(std::string_view word, TSearchRule& rule)
 const char* SearchRuleCaption(TSearchRule rule)
 {
     switch (rule) {
-    case TSearchRule::Dijkstra: return "Dijkstra";
-    case TSearchRule::Greedy: return "gierig";
+    case TSearchRule::Dijkstra: return Tx("rule.dijkstra").c_str();
+    case TSearchRule::Greedy: return Tx("rule.greedy").c_str();
     case TSearchRule::AStar: break;
     }
-    return "A*";
+    return Tx("rule.astar").c_str();
 }
 
 namespace {
@@ -340,25 +341,24 @@ TRuleFigures RuleFigures(const TSearchRecord& record)
 
 std::string CompareNote(const TSearchRecord* records, int32_t count)
 {
-    std::string note = "Jede Regel hört auf, sobald das Ziel in die offene Liste kommt: "
-                       "keine findet sicher den kürzesten Pfad.";
+    const std::string note = Tx("compare.note");
     if (count == 0 || !records[0].Ran())
-        return "Keine Suche: Start oder Ziel fehlt.";
+        return Tx("compare.no-search");
     int32_t best = -1;
     for (int32_t i = 0; i < count; ++i)
         if (records[i].Found() && (best < 0 || records[i].Length() < best))
             best = records[i].Length();
     if (best < 0)
-        return note + " Hier erreicht keine das Ziel.";
+        return Tx("compare.none-found", {note});
     std::string longer;
     for (int32_t i = 0; i < count; ++i) {
         if (!records[i].Found() || records[i].Length() == best)
             continue;
-        longer += longer.empty() ? " Hier findet " : ", ";
-        longer += std::string(SearchRuleCaption(records[i].Rule())) + " einen längeren (" +
-                  std::to_string(records[i].Length()) + " statt " + std::to_string(best) + ")";
+        longer = Tx(longer.empty() ? "compare.longer-first" : "compare.longer-more",
+                    {longer.empty() ? note : longer, SearchRuleCaption(records[i].Rule()),
+                     std::to_string(records[i].Length()), std::to_string(best)});
     }
-    return note + (longer.empty() ? " Hier finden alle, die das Ziel erreichen, gleich lange Pfade." : longer + ".");
+    return longer.empty() ? Tx("compare.all-same", {note}) : Tx("compare.longer-end", {longer});
 }
 
 // ---- The script's lines ----------------------------------------------------------

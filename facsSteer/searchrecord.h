@@ -52,7 +52,7 @@ constexpr int32_t SearchRuleCount = 3;
 const char* SearchRuleName(TSearchRule rule);
 // False when word names no rule.
 bool ParseSearchRule(std::string_view word, TSearchRule& rule);
-// "A*", "Dijkstra", "gierig": what the faces show.
+// "A*", "Dijkstra", "gierig": what the faces show, in the chosen language.
 const char* SearchRuleCaption(TSearchRule rule);
 
 // What one expansion did to a neighbour of the node it expanded.

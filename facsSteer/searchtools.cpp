@@ -1,5 +1,7 @@
 #include "searchtools.h"
 
+#include "../platform/texts.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,6 +36,11 @@ void SetCell(QTableWidget* table, int row, int column, const QString& text, bool
     item->setFont(font);
 }
 
+QString Text(const char* key)
+{
+    return QString::fromStdString(Tx(key));
+}
+
 QString Number(int32_t v)
 {
     return QString::number(v);
@@ -45,30 +52,35 @@ TOpenListWindow::TOpenListWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("OpenListWindow"));
-    setWindowTitle(QStringLiteral("Offene Liste"));
     auto* layout = new QVBoxLayout(this);
     Caption = new QLabel(this);
     Caption->setWordWrap(true);
-    Table = MakeTable(this, {QStringLiteral("Platz"), QStringLiteral("Knoten"), QStringLiteral("G"),
-                             QStringLiteral("H"), QStringLiteral("F"), QStringLiteral("Vorgänger"),
-                             QStringLiteral("")});
+    Table = MakeTable(this, QStringList(7));
     layout->addWidget(Caption);
     layout->addWidget(Table);
+    ShowCaptions();
     resize(420, 520);
+}
+
+void TOpenListWindow::ShowCaptions()
+{
+    setWindowTitle(Text("open.title"));
+    Table->setHorizontalHeaderLabels({Text("open.place"), Text("open.node"), QStringLiteral("G"), QStringLiteral("H"),
+                                      QStringLiteral("F"), Text("open.parent"), QString()});
 }
 
 void TOpenListWindow::ShowSearch(const TSearchRecord& record, int32_t step, bool trace)
 {
     const int32_t count = record.OpenCountAt(step);
     const std::vector<TOpenRow> rows = OpenTable(record, step, 0, MaxRows);
-    QString caption = trace ? QStringLiteral("Schritt %1 von %2: ").arg(step).arg(record.Expanded())
-                            : QStringLiteral("Nach der ganzen Suche (%1 Expansionen): ").arg(record.Expanded());
-    caption += QStringLiteral("%1 Einträge, oben der letzte der Liste, den die Suche als nächsten nimmt.").arg(count);
+    std::string caption = trace ? Tx("open.trace", {std::to_string(step), std::to_string(record.Expanded()),
+                                                    std::to_string(count)})
+                                : Tx("open.whole", {std::to_string(record.Expanded()), std::to_string(count)});
     if (count > MaxRows)
-        caption += QStringLiteral(" Gezeigt: die ersten %1.").arg(MaxRows);
+        caption = Tx("open.first", {caption, std::to_string(MaxRows)});
     if (!record.Ran())
-        caption = QStringLiteral("Keine Suche: Start oder Ziel fehlt.");
-    Caption->setText(caption);
+        caption = Tx("open.no-search");
+    Caption->setText(QString::fromStdString(caption));
     Table->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const TOpenRow& row = rows[size_t(r)];
@@ -80,8 +92,8 @@ void TOpenListWindow::ShowSearch(const TSearchRecord& record, int32_t step, bool
         SetCell(Table, r, 4, Number(row.Score.F), bold);
         SetCell(Table, r, 5, row.Score.Parent < 0 ? QStringLiteral("–") : Number(row.Score.Parent), bold);
         SetCell(Table, r, 6,
-                row.Next       ? QStringLiteral("▶ nächster")
-                : row.TiesNext ? QStringLiteral("= gleiches F")
+                row.Next       ? Text("open.next")
+                : row.TiesNext ? Text("open.ties")
                                : QString(),
                 bold);
     }
@@ -91,20 +103,18 @@ TCompareWindow::TCompareWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("CompareWindow"));
-    setWindowTitle(QStringLiteral("Regeln im Vergleich"));
     auto* layout = new QVBoxLayout(this);
     RuleBox = new QComboBox(this);
     RuleBox->setObjectName(QStringLiteral("RuleBox"));
     for (int32_t r = 0; r < SearchRuleCount; ++r)
-        RuleBox->addItem(QString::fromUtf8(SearchRuleCaption(TSearchRule(r))));
-    RuleBox->setToolTip(QStringLiteral("Die Regel, der Schritte, Suchansicht und Zahlen folgen (r)"));
-    Table = MakeTable(this, {QStringLiteral("Regel"), QStringLiteral("F"), QStringLiteral("expandiert"),
-                             QStringLiteral("Ziel erreicht"), QStringLiteral("Kanten"), QStringLiteral("Länge")});
+        RuleBox->addItem(QString());
+    Table = MakeTable(this, QStringList(6));
     Note = new QLabel(this);
     Note->setWordWrap(true);
-    auto* choice = new QLabel(QStringLiteral("Regel der Schritte:"), this);
-    choice->setBuddy(RuleBox);
-    layout->addWidget(choice);
+    Choice = new QLabel(this);
+    Choice->setBuddy(RuleBox);
+    ShowCaptions();
+    layout->addWidget(Choice);
     layout->addWidget(RuleBox);
     layout->addWidget(Table);
     layout->addWidget(Note);
@@ -113,6 +123,17 @@ TCompareWindow::TCompareWindow(QWidget* parent)
             OnRule(TSearchRule(index));
     });
     resize(460, 260);
+}
+
+void TCompareWindow::ShowCaptions()
+{
+    setWindowTitle(Text("compare.title"));
+    for (int32_t r = 0; r < SearchRuleCount; ++r)
+        RuleBox->setItemText(r, QString::fromUtf8(SearchRuleCaption(TSearchRule(r))));
+    RuleBox->setToolTip(Text("compare.choice-tip"));
+    Table->setHorizontalHeaderLabels({Text("compare.rule"), QStringLiteral("F"), Text("compare.expanded"),
+                                      Text("compare.found"), Text("compare.edges"), Text("compare.length")});
+    Choice->setText(Text("compare.choice"));
 }
 
 void TCompareWindow::ShowPlate(const TPlate& plate, TSearchRule rule)
@@ -128,7 +149,7 @@ void TCompareWindow::ShowPlate(const TPlate& plate, TSearchRule rule)
         SetCell(Table, r, 0, QString::fromUtf8(SearchRuleCaption(figures.Rule)), chosen);
         SetCell(Table, r, 1, QString::fromLatin1(Orders[r]), chosen);
         SetCell(Table, r, 2, Number(figures.Expanded), chosen);
-        SetCell(Table, r, 3, figures.Found ? QStringLiteral("ja") : QStringLiteral("nein"), chosen);
+        SetCell(Table, r, 3, figures.Found ? Text("compare.yes") : Text("compare.no"), chosen);
         SetCell(Table, r, 4, figures.Found ? Number(figures.Edges) : QStringLiteral("–"), chosen);
         SetCell(Table, r, 5, figures.Found ? Number(figures.Length) : QStringLiteral("–"), chosen);
     }

@@ -25,6 +25,7 @@ public:
 
     // The open list of record after step expansions.
     void ShowSearch(const TSearchRecord& record, int32_t step, bool trace);
+    void ShowCaptions(); // title and headers in the chosen language
 
     QLabel* Caption;
     QTableWidget* Table;
@@ -37,10 +38,12 @@ public:
     // Records the three rules on the plate as it stands, where the records
     // no longer hold it, and shows them; rule is the one the trace follows.
     void ShowPlate(const TPlate& plate, TSearchRule rule);
+    void ShowCaptions(); // title, headers and the rules' names in the chosen language
 
     QTableWidget* Table;
     QComboBox* RuleBox;
     QLabel* Note;
+    QLabel* Choice; // "Regel der Schritte:"
     std::function<void(TSearchRule)> OnRule; // the user chose another rule
 
 private:

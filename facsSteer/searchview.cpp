@@ -4,48 +4,13 @@
 #include "platecursor.h"
 
 #include "../platform/rtl.h"
+#include "../platform/texts.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-const char* const HelpMouse =
-    "Maus über dem Bild:\n"
-    "  linke Taste: Startknoten wählen\n"
-    "  rechte Taste: Zielknoten wählen\n"
-    "  mittlere Taste: einen Knoten setzen\n"
-    "  bewegen: Knoten im MausRadius wegschieben (Attract/Repel: anziehen);\n"
-    "  eine Pause endet damit\n"
-    "\n"
-    "Tasten:\n";
-const char* const HelpView =
-    "\n"
-    "Suchansicht:\n"
-    "  weißes Quadrat: expandiert (geschlossene Liste)\n"
-    "  türkise Raute: erreicht, wartet in der offenen Liste\n"
-    "  blaue Linie: Suchbaum, von jedem erreichten Knoten zu seinem Vorgänger\n"
-    "  gelbe Linie: der gefundene Pfad\n"
-    "  Zeile unten links: expandiert, offen, Kanten und Länge des Pfads (G des Ziels)\n"
-    "  Zeiger auf einem Knoten: G (Weg vom Start) + H (Luftlinie zum Ziel) = F\n"
-    "\n"
-    "Schritt für Schritt (n, b, a, e; Esc beendet, ein Bild ebenso):\n"
-    "  oranger Ring: der Knoten, den die Suche als nächsten expandiert\n"
-    "    (der letzte Eintrag der offenen Liste, kleinstes F)\n"
-    "  weiße Linien vom eben expandierten Knoten zu seinen Nachbarn, mit Zeichen:\n"
-    "    + neu in die offene Liste   * besserer (oder gleich guter) Weg, neuer Vorgänger\n"
-    "    = behält seinen Weg (gepunktet)   x schon expandiert (gepunktet)\n"
-    "  Solange die Schritte stehen, weckt der Zeiger das Bild nicht aus der Pause.\n"
-    "\n"
-    "Regeln im Vergleich (v): A* ordnet die offene Liste nach F = G + H, Dijkstra\n"
-    "nach G allein, die gierige Suche nach H allein. Der Vergleich zeigt für jede\n"
-    "Regel die expandierten Knoten, ob das Ziel erreicht wurde, und Kanten und\n"
-    "Länge des Pfads. Diese Suche hört auf, sobald das Ziel in die offene Liste\n"
-    "kommt: darum findet keine der drei sicher den kürzesten Pfad, und die Zahlen\n"
-    "zeigen, wann eine ihn verfehlt. Die Regel der Schritte wählt r; der gelbe\n"
-    "Pfad des Bildes bleibt A*.";
-} // namespace
 
-std::string SearchViewHelp() { return HelpMouse + KeyHelpLines() + HelpView; }
+std::string SearchViewHelp() { return Tx("help.mouse") + KeyHelpLines() + Tx("help.view"); }
 
 // ---- What the search did ------------------------------------------------------
 
@@ -59,26 +24,37 @@ TSearchMark SearchMarkOf(const TSearchRecord& record, int32_t step, int32_t node
 std::string SearchFigures(const TSearchRecord& record, int32_t step, bool trace, const std::string& question)
 {
     if (!record.Ran())
-        return "keine Suche: Start oder Ziel fehlt";
+        return Tx("figures.no-search");
     std::string line;
     if (record.Rule() != TSearchRule::AStar)
         line = std::string(SearchRuleCaption(record.Rule())) + " · ";
     step = std::clamp(step, 0, record.Expanded());
-    const std::string open = "offen " + IntToStr(record.OpenCountAt(step)) + " · ";
+    const std::string open = Tx("figures.open", {IntToStr(record.OpenCountAt(step))}) + " · ";
     if (trace) {
-        line += "Schritt " + IntToStr(step) + " von " + IntToStr(record.Expanded()) + " · " + open;
+        line += Tx("figures.step", {IntToStr(step), IntToStr(record.Expanded())}) + " · " + open;
         const int32_t next = record.NextAt(step);
         if (next >= 0 && !question.empty())
             return line + question;
         if (next >= 0)
-            return line + "nächster: Knoten " + IntToStr(next) + ", F = " + IntToStr(record.ScoreAt(next, step).F);
+            return line + Tx("figures.next", {IntToStr(next), IntToStr(record.ScoreAt(next, step).F)});
     } else {
-        line += "expandiert " + IntToStr(record.Expanded()) + " · " + open;
+        line += Tx("figures.expanded", {IntToStr(record.Expanded())}) + " · " + open;
     }
     if (!record.Found())
-        return line + "kein Pfad";
+        return line + Tx("figures.no-path");
     // The path's cost is what the search paid to reach the goal.
-    return line + "Pfad " + IntToStr(int32_t(record.Path().size())) + " Kanten, Länge " + IntToStr(record.Length());
+    return line + Tx("figures.path", {IntToStr(int32_t(record.Path().size())), IntToStr(record.Length())});
+}
+
+std::string NodeName(const TPlate& plate, int32_t index)
+{
+    const TBaseShape& node = *plate.Nodes[index];
+    const std::string name = Tx("node.name", {IntToStr(index)});
+    if (&node == plate.StartNode)
+        return Tx("node.start", {name});
+    if (&node == plate.GoalNode)
+        return Tx("node.goal", {name});
+    return name;
 }
 
 int32_t NodeAt(const TPlate& plate, int32_t x, int32_t y)
@@ -101,21 +77,14 @@ std::string SearchInfoAt(const TPlate& plate, const TSearchRecord& record, int32
     const int32_t index = NodeAt(plate, x, y);
     if (index < 0)
         return {};
-    const TBaseShape& node = *plate.Nodes[index];
-    std::string info = "Knoten " + IntToStr(index);
-    if (&node == plate.StartNode)
-        info += " (Start)";
-    else if (&node == plate.GoalNode)
-        info += " (Ziel)";
+    const std::string name = NodeName(plate, index);
     const TSearchMark mark = SearchMarkOf(record, step, index);
     if (mark == TSearchMark::Unreached)
-        return info + ": nicht erreicht";
+        return Tx("node.unreached", {name});
     const TSearchScore score = record.ScoreAt(index, step);
-    if (record.Rule() == TSearchRule::AStar)
-        info += ": G " + IntToStr(score.G) + " + H " + IntToStr(score.H) + " = F " + IntToStr(score.F);
-    else
-        info += ": G " + IntToStr(score.G) + ", H " + IntToStr(score.H) + ", F " + IntToStr(score.F);
-    return info + (mark == TSearchMark::Expanded ? ", expandiert" : ", wartet in der offenen Liste");
+    const std::string info = Tx(record.Rule() == TSearchRule::AStar ? "node.scores-sum" : "node.scores",
+                                {name, IntToStr(score.G), IntToStr(score.H), IntToStr(score.F)});
+    return Tx(mark == TSearchMark::Expanded ? "node.expanded" : "node.waiting", {info});
 }
 
 // ---- Letters of the figures ------------------------------------------------------
@@ -484,7 +453,8 @@ bool TSearchView::Stale(const TPlate& plate) const
         return false;
     if (question_ != shownQuestion_)
         return true;
-    return rule_ != shownRule_ || trace_ != shownTrace_ || record_.Rule() != rule_ || !record_.Holds(plate) ||
+    return rule_ != shownRule_ || trace_ != shownTrace_ || shownLanguage_ != Language() || record_.Rule() != rule_ ||
+           !record_.Holds(plate) ||
            (record_.Adopted() && !plate.SearchFresh);
 }
 
@@ -494,6 +464,7 @@ const TBitmap* TSearchView::Shown(const TPlate& plate)
     shownRule_ = rule_;
     shownTrace_ = trace_;
     shownQuestion_ = question_;
+    shownLanguage_ = Language();
     const TBitmap* own = plate.Picture.get();
     if (!on_ || !own)
         return own;

@@ -53,6 +53,9 @@ std::string SearchFigures(const TSearchRecord& record, int32_t step, bool trace,
 // What the view tells about the node under the pointer at (x, y) after step
 // expansions: its position in the plate, G, H, F and whether it was
 // expanded, waits or was not reached. Empty when no node lies there.
+// "Knoten 12", with " (Start)" or " (Ziel)" when it is one of them.
+std::string NodeName(const TPlate& plate, int32_t index);
+
 std::string SearchInfoAt(const TPlate& plate, const TSearchRecord& record, int32_t step, int32_t x, int32_t y);
 
 // The index in Nodes of the node under (x, y), the nearest one when several
@@ -151,6 +154,7 @@ private:
     TSearchRule shownRule_ = TSearchRule::AStar;
     int32_t shownTrace_ = -1;
     std::string shownQuestion_;
+    std::string shownLanguage_; // the figures' language
 };
 
 // The pointer moved over the plate image: the plate's MouseMove, but while a

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,4 +183,24 @@ double TApplicationEvents::Now()
     if (!clock.isValid())
         clock.start();
     return double(clock.nsecsElapsed()) / 1e6;
+}
+
+void LoadQtTranslations(const std::string& code)
+{
+    static QTranslator* translator = nullptr;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    auto* loaded = new QTranslator;
+    if (code != "en" && loaded->load(QStringLiteral("qtbase_") + QString::fromStdString(code),
+                                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(loaded);
+        translator = loaded;
+    } else {
+        delete loaded;
+    }
+    // The widgets hear of the change by posted events: at once, not on the next turn of the loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 }

@@ -79,6 +79,11 @@ extern TApplication Application;
 // named instead, and removed at exit when it is empty.
 void EnsureRuntimeDir();
 
+// Qt's own texts (the buttons of a message box, a line edit's menu) in the
+// language of code, from Qt's translations of its widgets; a language Qt has
+// none for, and English, keep Qt's own English. Needs the application object.
+void LoadQtTranslations(const std::string& code);
+
 // The application-events component: raises OnIdle whenever the loop has no
 // input waiting. Done comes in as true; a handler that leaves it false is
 // called again as soon as the input that has arrived meanwhile is handled,

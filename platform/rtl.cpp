@@ -1,5 +1,7 @@
 #include "rtl.h"
 
+#include "texts.h"
+
 #include <cmath>
 #include <limits>
 
@@ -56,7 +58,7 @@ static int DigitValue(char c, int base)
 int32_t StrToInt(const std::string& text)
 {
     const auto refuse = [&text]() -> EConvertError {
-        return EConvertError("'" + text + "' ist kein gültiger Integerwert");
+        return EConvertError(Tx("error.not-integer", {text}));
     };
 
     size_t i = 0;

@@ -161,7 +161,7 @@ void TestKeyboard::keyTableTakesEachKeyOnce()
     const std::string help = SearchViewHelp();
     for (size_t i = 0; i < KeyTableSize; ++i) {
         const TKeyBinding& a = KeyTable[i];
-        QVERIFY2(help.find(std::string(a.Help)) != std::string::npos, a.Key);
+        QVERIFY2(help.find(KeyHelpText(a)) != std::string::npos, a.Key);
         QCOMPARE(FindKey(a.Key, TKeyScope::Plate), &a);
         QCOMPARE(FindKey(a.Key, TKeyScope::Window), a.Scope == TKeyScope::Window ? &a : nullptr);
         for (size_t j = i + 1; j < KeyTableSize; ++j) {

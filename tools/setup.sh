@@ -17,9 +17,10 @@ usage() {
 # The release tree: both programs, the tests' programs and the benchmark.
 # plate-replay's record writes animated GIFs with giflib; the window watches
 # for its X window's end with xcb's event types.
+# Qt's own widgets (the help box's button) speak German from Qt's translations.
 desktop=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
   libgif-dev
   libxcb1-dev
   fonts-dejavu-core fonts-liberation2

@@ -3,10 +3,20 @@
 # The search view's script runs after the page's, with what the page lends
 # it; then the page's further features, the trace's first, the script player
 # next.
-#   cmake -DPAGE=... -DPAGE_SCRIPT=... -DSEARCH_SCRIPT=... [-DMORE_SCRIPTS=a.js,b.js] -DMODULE=... -DWORKER=... -DOUTPUT=... -P assemble-page.cmake
+#   cmake -DPAGE=... [-DFIRST_SCRIPTS=a.js,b.js] -DPAGE_SCRIPT=... -DSEARCH_SCRIPT=... [-DMORE_SCRIPTS=a.js,b.js] -DMODULE=... -DWORKER=... -DOUTPUT=... -P assemble-page.cmake
 cmake_minimum_required(VERSION 3.16)
 file(READ ${PAGE} page)
 file(READ ${PAGE_SCRIPT} script)
+# What the page's script needs first (the texts), comma-separated in FIRST_SCRIPTS.
+if(FIRST_SCRIPTS)
+  string(REPLACE "," ";" first "${FIRST_SCRIPTS}")
+  set(before "")
+  foreach(file ${first})
+    file(READ ${file} first_script)
+    set(before "${before}${first_script}\n")
+  endforeach()
+  set(script "${before}${script}")
+endif()
 file(READ ${SEARCH_SCRIPT} search_script)
 set(script "${script}\n${search_script}")
 # The page's further features, each a script of its own, in the order given

@@ -802,6 +802,50 @@ async function largeScreen() {
   await page.close();
 }
 
+// ---- The class's language ------------------------------------------------------
+// A link asks for English (in its query or its fragment), the choice below the
+// window switches back and forth, and the plate, its messages, the help and
+// the saved session follow.
+async function language() {
+  for (const address of ["?lang=en", "#lang=en", "#fingers&lang=en"]) {
+    const page = await openPage(792, 700, false, address);
+    equal(await page.$eval("#LanguageChoice", (e) => e.value), "en", `${address} chooses English`);
+    await page.close();
+  }
+  const page = await openPage(792, 700, false, "?lang=en");
+  const captions = async () => page.evaluate(() =>
+    ["Label1", "Button_Create", "Label7", "Lbl_Pfad", "SearchView", "TraceOff"].map((id) => document.getElementById(id).textContent));
+  equal(await captions(), ["Number of nodes:", "Create Nodes", "Attach dist. red:", "no path possible!", "Search view", "End steps"],
+        "the captions in English");
+  equal(await page.evaluate(() => document.documentElement.lang), "en", "the page says it is English");
+  await typeCount(page, "4x");
+  await page.click("#Button_Create");
+  await waitFor(page, "the refused count opens the box", () => page.$eval("#ErrorBox", (d) => d.open));
+  equal(await text(page, "ErrorText"), "'4x' is not a valid integer value.", "the integer conversion's error in English");
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("F1");
+  await waitFor(page, "F1 opens the help", () => page.$eval("#SearchHelp", (d) => d.open));
+  check((await text(page, "SearchHelpText")).startsWith("Mouse over the plate:") &&
+        (await text(page, "SearchHelpClose")) === "Close", "the help in English");
+  await page.keyboard.press("Escape");
+
+  const script = await page.evaluate(() => plateTest.session());
+  check(/^lang en$/m.test(script), "the saved session carries the language", script.slice(0, 80));
+  const replayed = execFileSync(process.execPath, [nodeRunner], { input: script }).toString();
+  check(replayed.includes("message '4x' is not a valid integer value.") &&
+        replayed.endsWith(await page.evaluate(() => plateTest.dump())), "the node runner replays it in English");
+
+  await page.select("#LanguageChoice", "de");
+  await waitFor(page, "the plate speaks German again", async () => (await text(page, "Lbl_Pfad")) === "kein Pfad möglich!");
+  equal(await captions(), ["Anzahl Knotenpunkte:", "Create Nodes", "Anlager Dist. Rot:", "kein Pfad möglich!", "Suchansicht",
+                           "Schritte beenden"], "the captions in German again");
+  // A script played on the page brings its own language, and the page follows.
+  await openScript(page, "lang en\ntext 3\ncreate\n");
+  await waitFor(page, "a played script's language", async () => (await text(page, "Label1")) === "Number of nodes:");
+  equal(await page.$eval("#LanguageChoice", (e) => e.value), "en", "the choice follows the script");
+  await page.close();
+}
+
 // ---- A frame of seconds -----------------------------------------------------
 
 async function responsiveness() {
@@ -1165,6 +1209,7 @@ try {
   await keyboardPlate();
   await searchTrace();
   await quiz();
+  await language();
   await responsiveness();
 } catch (error) {
   check(false, "the browser test runs to its end", error.stack);

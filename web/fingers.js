@@ -47,8 +47,8 @@
   document.getElementById("Beyond").appendChild(button);
   const show = (fingers) => {
     document.body.classList.toggle("fingers", fingers);
-    button.textContent = fingers ? "Fensteransicht" : "Fingeransicht";
-    button.title = fingers ? "Die Bedienung wie im Fenster, verkleinert" : "Das Bild über die ganze Breite, große Tasten darunter";
+    pageTexts.bind(button, fingers ? { text: "page.window-layout", title: "page.window-layout-tip" }
+                                   : { text: "page.finger-layout", title: "page.finger-layout-tip" });
     window.dispatchEvent(new Event("resize")); // the window's fit follows the layout
   };
   // A link may ask for either layout: page.html#fingers, page.html#fenster.

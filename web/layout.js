@@ -12,7 +12,7 @@
   const heading = document.createElement("h1");
   heading.id = "PageHeading";
   heading.className = "offscreen";
-  heading.textContent = "A* in Graph: Suche auf einem Graphen aus treibenden Knoten";
+  pageTexts.bind(heading, { text: "page.heading" });
   stage.insertBefore(heading, stage.firstChild);
 
   const style = document.createElement("style");

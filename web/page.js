@@ -8,6 +8,9 @@
   const image = $("ImagePaint");
   const context = image.getContext("2d");
   const errorBox = $("ErrorBox");
+  // What the plate shows at start, until it reports.
+  $("Lbl_Pfad").textContent = tx("status.none");
+  image.setAttribute("aria-label", tx("page.plate", 0, tx("page.plate-no-path")));
 
   // The worker's code lives in this very file, so the page opens from disk.
   const source = $("PlateWorker").textContent;
@@ -33,10 +36,13 @@
     caption("LabelDistRed", face.attach);
     caption("Lbl_RepelDistRot", face.repel);
     caption("Lbl_Pfad", face.status);
+    // A script's lang line changed the plate's language: the page's own texts follow.
+    if (lines === linesSent && face.language !== pageTexts.language() && window.plateFace.followLanguage)
+      window.plateFace.followLanguage(face.language);
     $("Lbl_Pfad").style.color = face.statusColor;
     // What the figures line says: the path's edges and length; with the view on, the search's work.
-    const description = `Graph mit ${face.nodes} Knoten, ${face.found ? `Pfad gefunden: ${face.edges} Kanten, Länge ${face.length}` : "kein Pfad"}` +
-                        (face.view ? `; expandiert ${face.expanded}, offen ${face.open}` : "");
+    const description = tx("page.plate", face.nodes, face.found ? tx("page.plate-path", face.edges, face.length) : tx("page.plate-no-path")) +
+                        (face.view ? tx("page.plate-view", face.expanded, face.open) : "");
     if (image.getAttribute("aria-label") !== description)
       image.setAttribute("aria-label", description);
     form.style.backgroundColor = face.background;
@@ -105,7 +111,7 @@
       break;
     case "error":
       // The plate holds its frames until the box is closed, as the window's loop does.
-      $("ErrorText").textContent = m.bad ? `Das Skript bricht hier ab:\n${m.text.trimEnd()}` : m.text;
+      $("ErrorText").textContent = m.bad ? tx("page.script-stops", m.text.trimEnd()) : m.text;
       errorBox.showModal();
       $("ErrorOk").focus();
       break;

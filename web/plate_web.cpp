@@ -9,6 +9,7 @@
 #include "../facsSteer/searchrecord.h"
 #include "../facsSteer/searchview.h"
 #include "../platform/framepacer.h"
+#include "../platform/texts.h"
 #include "../tools/replay/lineecho.h"
 #include "../tools/replay/script.h"
 
@@ -381,6 +382,7 @@ EMSCRIPTEN_KEEPALIVE void plate_face()
                ",\"found\":" + (face.Plate().PathFound ? "true" : "false") +
                ",\"view\":" + (face.View().On() ? "true" : "false") + TraceJson(face) +
                ",\"tempo\":" + std::to_string(face.pacer.Tempo()) + FiguresJson(face) + QuizJson(face) +
+               ",\"language\":\"" + Escaped(Language()) + "\"" +
                ",\"bars\":{\"radius\":" + BarJson(face.Plate(), TBar::Radius) +
                ",\"attach\":" + BarJson(face.Plate(), TBar::Attach) +
                ",\"repel\":" + BarJson(face.Plate(), TBar::Repel) + "}}";

@@ -24,21 +24,17 @@
   const bar = beyond.appendChild(make("span", { id: "Playback", hidden: true }));
   const progress = bar.appendChild(make("span", { id: "PlayProgress" }));
   progress.setAttribute("role", "status");
-  const stop = bar.appendChild(make("button", {
-    id: "PlayStop", type: "button", textContent: "Skript stoppen",
-    title: "Das Skript hier beenden; der Graph bleibt, wie es ihn bis hierher gemacht hat (Esc)" }));
+  const stop = bar.appendChild(pageTexts.bind(make("button", { id: "PlayStop", type: "button" }),
+                                              { text: "page.play-stop", title: "page.play-stop-tip" }));
   stop.setAttribute("aria-keyshortcuts", "Escape");
 
   // Asked before a plate that holds nodes is replaced.
   const confirm = document.body.appendChild(make("dialog", { id: "PlayConfirm" }));
   confirm.setAttribute("aria-labelledby", "PlayConfirmText");
-  confirm.appendChild(make("p", {
-    id: "PlayConfirmText",
-    textContent: "Ein Skript beginnt wie beim Start des Programms: mit einem neuen, leeren Graphen und " +
-                 "dem Zufall wie beim Start. Der Graph, der jetzt zu sehen ist, wird dabei ersetzt." }));
+  confirm.appendChild(pageTexts.bind(make("p", { id: "PlayConfirmText" }), { text: "page.play-confirm" }));
   const form = confirm.appendChild(make("form", { method: "dialog" }));
-  form.appendChild(make("button", { id: "PlayReplace", value: "replace", textContent: "Ersetzen und abspielen" }));
-  form.appendChild(make("button", { id: "PlayCancel", value: "cancel", textContent: "Abbrechen" }));
+  form.appendChild(pageTexts.bind(make("button", { id: "PlayReplace", value: "replace" }), { text: "page.play-replace" }));
+  form.appendChild(pageTexts.bind(make("button", { id: "PlayCancel", value: "cancel" }), { text: "page.play-cancel" }));
 
   let nodes = 0;      // on the plate now, as the face last said
   let playing = false;
@@ -49,7 +45,7 @@
     else if (m.type === "progress") {
       playing = m.playing;
       bar.hidden = !m.playing;
-      progress.textContent = `Skript: Zeile ${m.line} von ${m.lines}${m.held ? " (angehalten)" : ""} `;
+      progress.textContent = tx(m.held ? "page.play-line-held" : "page.play-line", m.line, m.lines) + " ";
     } else if (m.type === "played") {
       playing = false;
       bar.hidden = true;
@@ -68,7 +64,7 @@
 
   const start = (bytes) => {
     bar.hidden = false;
-    progress.textContent = "Skript: neuer Graph ";
+    progress.textContent = tx("page.play-new") + " ";
     worker.postMessage({ cmd: "play", bytes }, [bytes]);
   };
   // page.js hands every opened or dropped file here. Its bytes are read at

@@ -24,38 +24,35 @@
   document.head.appendChild(style);
 
   const { make, beyondButton: button } = window.plateFace;
-  const first = button("TraceFirst", "|◀", "Schritt für Schritt: an den Anfang (a)", "A");
-  first.setAttribute("aria-label", "Schritte: an den Anfang");
-  const back = button("TraceBack", "◀ Schritt", "Schritt für Schritt: eine Expansion zurück (b)", "B");
-  const next = button("TraceNext", "Schritt ▶", "Schritt für Schritt: eine Expansion weiter (n)", "N");
-  const last = button("TraceLast", "▶|", "Schritt für Schritt: ans Ende (e)", "E");
-  last.setAttribute("aria-label", "Schritte: ans Ende");
-  const off = button("TraceOff", "Schritte beenden", "Schritt für Schritt beenden (Esc)", "Escape");
-  const listButton = button("OpenListButton", "Offene Liste", "Die offene Liste als Tabelle (o)", "O");
+  const first = pageTexts.bind(button("TraceFirst", "|◀", "page.trace-first-tip", "A"), { label: "page.trace-first" });
+  const back = button("TraceBack", "page.trace-back", "page.trace-back-tip", "B");
+  const next = button("TraceNext", "page.trace-next", "page.trace-next-tip", "N");
+  const last = pageTexts.bind(button("TraceLast", "▶|", "page.trace-last-tip", "E"), { label: "page.trace-last" });
+  const off = button("TraceOff", "page.trace-off", "page.trace-off-tip", "Escape");
+  const listButton = button("OpenListButton", "open.title", "page.open-list-tip", "O");
   listButton.setAttribute("aria-pressed", "false");
-  const compareButton = button("CompareButton", "Vergleich", "A*, Dijkstra und gierige Suche im Vergleich (v)", "V");
+  const compareButton = button("CompareButton", "page.compare", "page.compare-tip", "V");
   compareButton.setAttribute("aria-pressed", "false");
-  const ruleLabel = beyond.appendChild(make("label", { htmlFor: "TraceRule", textContent: "Regel:" }));
+  const ruleLabel = beyond.appendChild(pageTexts.bind(make("label", { htmlFor: "TraceRule" }), { text: "page.rule" }));
   ruleLabel.id = "TraceRuleLabel";
-  const rule = beyond.appendChild(make("select", { id: "TraceRule", title: "Die Regel, der Schritte, Suchansicht und Zahlen folgen (r)" }));
-  const Rules = [["astar", "A*"], ["dijkstra", "Dijkstra"], ["greedy", "gierig"]];
-  for (const [value, caption] of Rules)
-    rule.append(make("option", { value, textContent: caption }));
+  const rule = beyond.appendChild(pageTexts.bind(make("select", { id: "TraceRule" }), { title: "compare.choice-tip" }));
+  for (const value of ["astar", "dijkstra", "greedy"])
+    rule.append(pageTexts.bind(make("option", { value }), { text: `rule.${value}` }));
 
   // The tables, below the buttons.
   const box = beyond.appendChild(make("div", { id: "TraceBox" }));
   const table = (id, caption, headers) => {
     const t = box.appendChild(make("table", { id, hidden: true }));
-    t.append(make("caption", { textContent: caption }));
+    t.append(pageTexts.bind(make("caption"), { text: caption }));
     const row = t.appendChild(make("thead")).appendChild(make("tr"));
     for (const h of headers)
-      row.append(make("th", { scope: "col", textContent: h }));
+      row.append(pageTexts.bind(make("th", { scope: "col" }), { text: h }));
     t.append(make("tbody"));
     return t;
   };
-  const openTable = table("OpenListTable", "Offene Liste", ["Platz", "Knoten", "G", "H", "F", "Vorgänger", "Hinweis"]);
-  const compareTable = table("CompareTable", "Regeln im Vergleich",
-                             ["Regel", "F", "expandiert", "Ziel erreicht", "Kanten", "Länge"]);
+  const openTable = table("OpenListTable", "open.title", ["open.place", "open.node", "G", "H", "F", "open.parent", "page.hint"]);
+  const compareTable = table("CompareTable", "compare.title",
+                             ["compare.rule", "F", "compare.expanded", "compare.found", "compare.edges", "compare.length"]);
   const note = box.appendChild(make("p", { id: "CompareNote", hidden: true }));
   // The page fits the window and what lies below it to the screen; it grew.
   const refit = () => window.dispatchEvent(new Event("resize"));
@@ -139,11 +136,10 @@
     asking = true;
     if (!openTable.hidden) {
       const t = await ask({ cmd: "openTable", rows: MaxRows });
-      openTable.caption.textContent = !t.ran ? "Offene Liste: keine Suche, Start oder Ziel fehlt"
-        : `Offene Liste nach Schritt ${t.step} von ${t.last}: ${t.count} Einträge` +
-          (t.count > MaxRows ? `, gezeigt die ersten ${MaxRows}` : "") + "; oben der, den die Suche als nächsten nimmt";
+      openTable.caption.textContent = !t.ran ? tx("page.open-none")
+        : tx("page.open-caption", t.step, t.last, t.count, t.count > MaxRows ? tx("page.open-first", MaxRows) : "");
       fill(openTable, t.rows.map(([place, node, g, h, f, parent, isNext, ties]) => ({
-        cells: [place, node, g, h, f, parent < 0 ? "–" : parent, isNext ? "▶ nächster" : ties ? "= gleiches F" : ""],
+        cells: [place, node, g, h, f, parent < 0 ? "–" : parent, isNext ? tx("open.next") : ties ? tx("open.ties") : ""],
         className: isNext ? "next" : "",
       })));
     }
@@ -151,7 +147,7 @@
       const c = await ask({ cmd: "compare" });
       const orders = { astar: "G + H", dijkstra: "G", greedy: "H" };
       fill(compareTable, c.rules.map((r) => ({
-        cells: [r.caption, orders[r.name], r.expanded, r.found ? "ja" : "nein", r.found ? r.edges : "–", r.found ? r.length : "–"],
+        cells: [r.caption, orders[r.name], r.expanded, tx(r.found ? "compare.yes" : "compare.no"), r.found ? r.edges : "–", r.found ? r.length : "–"],
         className: r.name === face.rule ? "next" : "",
       })));
       note.textContent = c.note;

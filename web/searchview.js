@@ -25,34 +25,33 @@
   document.head.appendChild(style);
 
   const make = (tag, props) => Object.assign(document.createElement(tag), props);
+  // caption and title are keys of the catalogue (a text that is none shows as it is).
   const button = (id, caption, title, keys) => {
-    const b = beyond.appendChild(make("button", { id, type: "button", textContent: caption, title }));
+    const b = beyond.appendChild(pageTexts.bind(make("button", { id, type: "button" }), { text: caption, title }));
     b.setAttribute("aria-keyshortcuts", keys);
     return b;
   };
   // The page's other features build their controls below the window with these.
   Object.assign(window.plateFace, { make, beyondButton: button });
-  const toggle = button("SearchView", "Suchansicht", "Suchansicht ein / aus: was die Suche jedes Bildes getan hat (F2)", "F2");
+  const toggle = button("SearchView", "page.view", "page.view-tip", "F2");
   toggle.setAttribute("aria-pressed", "false");
-  const step = button("StepFrame", "Ein Bild weiter", "Genau ein Bild weiter, auch in der Pause (F3)", "F3");
-  const helpButton = button("SearchHelpButton", "?", "Hilfe: Maus, Tasten und die Zeichen der Suchansicht (F1)", "F1");
-  helpButton.setAttribute("aria-label", "Hilfe");
+  const step = button("StepFrame", "page.step", "page.step-tip", "F3");
+  const helpButton = pageTexts.bind(button("SearchHelpButton", "?", "page.help-tip", "F1"), { label: "help.title" });
 
   // The help, a box of its own, as the window shows it, with a line on fingers.
   const help = document.body.appendChild(make("dialog", { id: "SearchHelp" }));
   help.setAttribute("aria-labelledby", "SearchHelpTitle");
-  help.append(make("h2", { id: "SearchHelpTitle", textContent: "Hilfe" }), make("pre", { id: "SearchHelpText" }));
+  help.append(pageTexts.bind(make("h2", { id: "SearchHelpTitle" }), { text: "help.title" }), make("pre", { id: "SearchHelpText" }));
   const close = make("form", { method: "dialog" });
-  close.append(make("button", { id: "SearchHelpClose", value: "ok", textContent: "Schließen" }));
+  close.append(pageTexts.bind(make("button", { id: "SearchHelpClose", value: "ok" }), { text: "page.close" }));
   help.append(close);
-  const Touch = "\n\nAuf dem Touchscreen: Tippen ist die linke Taste, langes Drücken die rechte,\n" +
-                "Tippen mit zwei Fingern die mittlere.";
   let helpText = null;
+  pageTexts.onLanguage(() => { helpText = null; }); // the plate's help in the new language on the next F1
   async function showHelp() {
     if (help.open || errorBox.open)
       return;
     if (helpText === null)
-      helpText = (await ask({ cmd: "help" })) + Touch;
+      helpText = (await ask({ cmd: "help" })) + tx("page.help-touch");
     document.getElementById("SearchHelpText").textContent = helpText;
     help.showModal();
     document.getElementById("SearchHelpClose").focus();

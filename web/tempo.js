@@ -11,14 +11,16 @@
 
   const label = document.createElement("label");
   label.id = "TempoLabel";
-  label.textContent = "Tempo ";
-  const select = document.createElement("select");
+  label.append(pageTexts.bind(document.createElement("span"), { text: "page.tempo" }), " ");
+  const select = pageTexts.bind(document.createElement("select"), { title: "page.tempo-tip" });
   select.id = "Tempo";
-  select.title = "Bilder pro Sekunde: langsam sieht man jedes Anlagern, Wegschieben und jeden neuen Pfad (t)";
   select.setAttribute("aria-keyshortcuts", "t");
-  const option = (value) => select.appendChild(
-    new Option(value === "max" ? "so schnell es geht" : `${value} Bilder/s`, value));
-  Round.forEach(option);
+  const options = Round.map((value) => select.appendChild(new Option("", value)));
+  const showOptions = () => options.forEach((o) => {
+    o.textContent = o.value === "max" ? tx("page.tempo-max") : tx("page.tempo-rate", o.value);
+  });
+  showOptions();
+  pageTexts.onLanguage(showOptions);
   label.appendChild(select);
   document.getElementById("Beyond").appendChild(label);
 

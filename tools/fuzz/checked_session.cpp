@@ -113,6 +113,7 @@ public:
     void MoveBar(TBar bar, int32_t position) override { face_.MoveBar(bar, position); }
     void SetSearchView(bool on) override { face_.SetSearchView(on); }
     void ChooseRule(TSearchRule rule) override { face_.ChooseRule(rule); }
+    bool SetLanguage(const std::string& code) override { return face_.SetLanguage(code); }
     void Trace(int32_t step) override { face_.Trace(step); }
     void SetQuiz(bool on) override { face_.SetQuiz(on); }
     const TQuiz& Quiz() const override { return face_.Quiz(); }

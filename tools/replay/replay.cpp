@@ -78,6 +78,7 @@ TWindowFace::TWindowFace(std::ostream& out)
     EnsureReplayApplication();
     // A fresh program: the random source at its start value, then the window.
     RandomState = 0;
+    ::SetLanguage("de");
     sink_ = std::make_unique<TSink>(out);
     window_ = std::make_unique<TMovePlate>();
     w_ = window_.get();
@@ -179,6 +180,14 @@ void TWindowFace::ChooseRule(TSearchRule rule)
 {
     TMovePlate& w = *w_;
     Application.Dispatch([&] { w.ChooseRule(rule); });
+}
+
+bool TWindowFace::SetLanguage(const std::string& code)
+{
+    TMovePlate& w = *window_;
+    bool known = false;
+    Application.Dispatch([&] { known = w.SetLanguage(code); });
+    return known;
 }
 
 void TWindowFace::Trace(int32_t step)

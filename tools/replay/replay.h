@@ -60,6 +60,7 @@ public:
     void SetQuiz(bool on) override;          // q, or the game box's "Neu starten", as the game asks
     const TQuiz& Quiz() const override;
     TQuizAnswer Guess(int32_t x, int32_t y) override; // a left click on the plate during the game
+    bool SetLanguage(const std::string& code) override;
 
     const TPlate& Plate() const override;
     TPlate& Plate() override;

@@ -378,6 +378,16 @@ TPlateFace::TPlateFace()
     : countText_(TPlate::CountText)
 {
     RandomState = 0; // a fresh program draws from the start
+    SetLanguage("de"); // ... and speaks German
+    plate_.Relabel();
+}
+
+bool TPlateFace::SetLanguage(const std::string& code)
+{
+    if (!::SetLanguage(code))
+        return false;
+    plate_.Relabel();
+    return true;
 }
 
 void TPlateFace::TypeCount(const std::string& text)
@@ -553,6 +563,12 @@ bool TScriptRunner::ActOnFrames(const std::vector<std::string_view>& words)
         if (words[1] != "max" && (tempo < 1 || tempo > TFramePacer::MaxTempo))
             throw TBadLine{"tempo out of range"};
         face_.SetTempo(tempo);
+    } else if (word == "lang") {
+        if (words.size() < 2)
+            throw TBadLine{"missing language"};
+        ExpectWords(words, 2, 2);
+        if (!face_.SetLanguage(std::string(words[1])))
+            throw TBadLine{"unknown language"};
     } else {
         return false;
     }

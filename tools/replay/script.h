@@ -5,7 +5,7 @@
 //
 // Script words: text S, create, delete, pause, toggle, move X Y,
 // up left|right|middle X Y, radius N, attach N, repel N, idle [K], step [K],
-// view search|plain, tempo N|max, dump, snapshot FILE, record FILE K (FILE one word: a path
+// view search|plain, tempo N|max, lang CODE, dump, snapshot FILE, record FILE K (FILE one word: a path
 // without blanks), search [RULE], rule RULE, trace K|off, quiz on|off, guess X Y. Blank lines and lines whose first non-blank character is
 // '#' are skipped, and so is a UTF-8 byte-order mark at the start of a script.
 #pragma once
@@ -60,6 +60,9 @@ public:
     // allows). A runner runs frames as its lines say, so a face that runs
     // no free frames ignores it.
     virtual void SetTempo(int32_t /*perSecond*/) {}
+    // Every text from now on in the language of code ("de", "en", or one
+    // more catalogue); false when there is none, and nothing changes.
+    virtual bool SetLanguage(const std::string& code) = 0;
     virtual void ChooseRule(TSearchRule rule) = 0; // the rule the view's trace and figures follow
     virtual void Trace(int32_t step) = 0;          // the trace after step expansions; a negative step ends it
     // The prediction game: on (a fresh score) or off, and a guess at (x, y).
@@ -103,6 +106,7 @@ public:
     void SetQuiz(bool on) override;
     const TQuiz& Quiz() const override { return quiz_; }
     TQuizAnswer Guess(int32_t x, int32_t y) override;
+    bool SetLanguage(const std::string& code) override;
 
     const TPlate& Plate() const override { return plate_; }
     TPlate& Plate() override { return plate_; }
