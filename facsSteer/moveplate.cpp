@@ -536,11 +536,16 @@ bool TMovePlate::SetLanguage(const std::string& code)
     if (HelpBox) {
         HelpBox->setWindowTitle(QString::fromStdString(Tx("help.title")));
         HelpBox->setText(QString::fromStdString(SearchViewHelp()));
+        for (QAbstractButton* button : HelpBox->buttons())
+            if (HelpBox->buttonRole(button) == QMessageBox::ActionRole)
+                button->setText(QString::fromStdString(Tx("help.lessons")));
     }
     if (OpenListWindow)
         OpenListWindow->ShowCaptions();
     if (CompareWindow)
         CompareWindow->ShowCaptions();
+    if (QuizWindow)
+        QuizWindow->ShowCaptions();
     if (Projector)
         Projector->setWindowTitle(QString::fromStdString(Tx("window.title")));
     ShowPlate();
@@ -683,7 +688,7 @@ void TMovePlate::ShowHelp()
         HelpBox->setObjectName(QStringLiteral("HelpBox"));
         HelpBox->setModal(false); // the plate goes on running beside it
         if (OnLessons) {
-            QPushButton* lessons = HelpBox->addButton(QStringLiteral("Lektionen …"), QMessageBox::ActionRole);
+            QPushButton* lessons = HelpBox->addButton(QString::fromStdString(Tx("help.lessons")), QMessageBox::ActionRole);
             lessons->setObjectName(QStringLiteral("HelpLessons"));
             // An action button would close the box; the lesson menu opens beside it.
             lessons->disconnect();

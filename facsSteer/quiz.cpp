@@ -2,55 +2,14 @@
 
 #include "searchrecord.h"
 
-#include <cstdio>
-#include <cstring>
+#include "../platform/texts.h"
 
-// Every text of the game. The answers are said to a student: what came next,
-// and why, in the terms the view and the open list's table use.
-const TQuizText QuizTexts[] = {
-    {"caption", "Vorhersage", "Prediction"},
-    {"start-tip", "Vorhersage (q)", "Prediction (q)"},
-    {"restart", "Neu starten", "Start again"},
-    {"end", "Beenden", "End"},
-    {"ask", "wer kommt als nächster?", "which node is next?"},
-    {"how", "Welchen Knoten expandiert die Suche als nächsten? Klicke ihn an.",
-     "Which node does the search expand next? Click it."},
-    {"score", "%d von %d richtig", "%d of %d right"},
-    {"right", "Richtig! Knoten %d kommt als nächster: F = %d, das kleinste F auf der offenen Liste.",
-     "Right! Node %d comes next: F = %d, the smallest F on the open list."},
-    {"right-tie",
-     "Richtig! Knoten %d kommt als nächster: F = %d. Andere Knoten haben dasselbe F; unter ihnen entscheidet die "
-     "Sortierung der offenen Liste.",
-     "Right! Node %d comes next: F = %d. Other nodes have the same F; among them the sort of the open list "
-     "decides."},
-    {"wrong", "Nicht ganz: als nächster kommt Knoten %d (F = %d), dein Knoten %d hat F = %d.",
-     "Not quite: node %d comes next (F = %d), your node %d has F = %d."},
-    {"wrong-tie",
-     "Knapp daneben: als nächster kommt Knoten %d. Dein Knoten %d hat dasselbe F = %d; bei gleichem F entscheidet "
-     "die Sortierung der offenen Liste.",
-     "Close: node %d comes next. Your node %d has the same F = %d; on equal F the sort of the open list decides."},
-    {"wrong-closed",
-     "Nicht ganz: dein Knoten %d ist schon expandiert (weißes Quadrat). Als nächster kommt Knoten %d (F = %d).",
-     "Not quite: your node %d is already expanded (white square). Node %d comes next (F = %d)."},
-    {"wrong-unreached",
-     "Nicht ganz: dein Knoten %d steht noch nicht auf der offenen Liste. Als nächster kommt Knoten %d (F = %d).",
-     "Not quite: your node %d is not on the open list yet. Node %d comes next (F = %d)."},
-    {"wrong-none", "Da ist kein Knoten. Als nächster kommt Knoten %d (F = %d).",
-     "There is no node there. Node %d comes next (F = %d)."},
-    {"used-up", "Diese Suche ist zu Ende.", "This search is over."},
-    {"no-search", "Keine Suche: Start oder Ziel fehlt.", "No search: the start or the goal is missing."},
-    {"next-frame", "Ein Bild weiter: das Spiel geht mit der neuen Suche weiter.",
-     "One frame on: the game goes on with the new search."},
-    {"ended", "Spiel beendet: %d von %d richtig.", "Game over: %d of %d right."},
-};
-const size_t QuizTextCount = sizeof QuizTexts / sizeof QuizTexts[0];
-
-const char* QuizText(const char* key)
+// Every text of the game is in the catalogues under "quiz.". The answers are
+// said to a student: what came next, and why, in the terms the view and the
+// open list's table use.
+std::string QuizText(const char* key)
 {
-    for (const TQuizText& text : QuizTexts)
-        if (std::strcmp(text.Key, key) == 0)
-            return text.German;
-    return key;
+    return Tx(std::string("quiz.") + key);
 }
 
 namespace {
@@ -59,9 +18,7 @@ namespace {
 template <typename... TFigures>
 std::string Say(const char* key, TFigures... figures)
 {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, QuizText(key), int(figures)...);
-    return buffer;
+    return Tx(std::string("quiz.") + key, {std::to_string(int(figures))...});
 }
 
 // Another entry of the open list after step expansions with the F of node.

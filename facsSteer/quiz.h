@@ -19,19 +19,9 @@
 #include <cstdint>
 #include <string>
 
-// Every text the game shows, in one table: a short key, the German text (the
-// language at start) and the English one. Figures go in as printf's %d.
-struct TQuizText {
-    const char* Key;
-    const char* German;
-    const char* English;
-};
-extern const TQuizText QuizTexts[];
-extern const size_t QuizTextCount;
-
-// The text of key in the language shown (German); the key itself when the
-// table has no such key, so a missing text shows up rather than vanishing.
-const char* QuizText(const char* key);
+// The game's text of key ("how", "ask", "restart" ...: the catalogues' keys
+// after "quiz.") in the language shown.
+std::string QuizText(const char* key);
 
 // What one guess found.
 struct TQuizAnswer {

@@ -9,7 +9,6 @@ TQuizWindow::TQuizWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("QuizWindow"));
-    setWindowTitle(QString::fromUtf8(QuizText("caption")));
     auto* layout = new QVBoxLayout(this);
     Said = new QLabel(this);
     Said->setObjectName(QStringLiteral("QuizSaid"));
@@ -24,9 +23,9 @@ TQuizWindow::TQuizWindow(QWidget* parent)
     QFont bold = large;
     bold.setBold(true);
     Score->setFont(bold);
-    Restart = new QPushButton(QString::fromUtf8(QuizText("restart")), this);
+    Restart = new QPushButton(this);
     Restart->setObjectName(QStringLiteral("QuizRestart"));
-    End = new QPushButton(QString::fromUtf8(QuizText("end")), this);
+    End = new QPushButton(this);
     End->setObjectName(QStringLiteral("QuizEnd"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Score, 1);
@@ -37,6 +36,14 @@ TQuizWindow::TQuizWindow(QWidget* parent)
     connect(Restart, &QPushButton::clicked, this, [this] { if (OnRestart) OnRestart(); });
     connect(End, &QPushButton::clicked, this, [this] { if (OnEnd) OnEnd(); });
     resize(460, 150);
+    ShowCaptions();
+}
+
+void TQuizWindow::ShowCaptions()
+{
+    setWindowTitle(QString::fromStdString(QuizText("caption")));
+    Restart->setText(QString::fromStdString(QuizText("restart")));
+    End->setText(QString::fromStdString(QuizText("end")));
 }
 
 void TQuizWindow::ShowQuiz(const TQuiz& quiz)

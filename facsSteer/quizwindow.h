@@ -18,6 +18,7 @@ public:
     explicit TQuizWindow(QWidget* parent);
 
     void ShowQuiz(const TQuiz& quiz);
+    void ShowCaptions(); // in the language shown now
 
     QLabel* Said;
     QLabel* Score;

@@ -4,16 +4,18 @@
 // "lessons") brings the focus to the menu.
 "use strict";
 (() => {
-  const { make, shareText, shareLanguage } = window.plateFace;
+  const { make, shareKey, shareLanguage } = window.plateFace;
   const keyActions = window.plateFace.keyActions = window.plateFace.keyActions || {};
   const beyond = document.getElementById("Beyond");
-  const label = beyond.appendChild(make("label", { htmlFor: "Lessons", textContent: shareText("lessons") + " " }));
+  const label = beyond.appendChild(pageTexts.bind(make("label", { htmlFor: "Lessons" }), { text: shareKey("lessons") }));
   label.id = "LessonsLabel";
-  const select = beyond.appendChild(make("select", { id: "Lessons", title: shareText("lessonsTitle") }));
+  const select = beyond.appendChild(pageTexts.bind(make("select", { id: "Lessons" }), { title: shareKey("lessonsTitle") }));
   select.setAttribute("aria-keyshortcuts", "l");
-  select.appendChild(make("option", { value: "", textContent: shareText("lessonChoose") }));
-  for (const lesson of window.plateLessons)
-    select.appendChild(make("option", { value: lesson.name, textContent: lesson[shareLanguage()] || lesson.de }));
+  select.appendChild(pageTexts.bind(make("option", { value: "" }), { text: shareKey("lessonChoose") }));
+  const titles = window.plateLessons.map((lesson) => select.appendChild(make("option", { value: lesson.name })));
+  const showTitles = () => window.plateLessons.forEach((lesson, i) => { titles[i].textContent = lesson[shareLanguage()] || lesson.de; });
+  showTitles();
+  pageTexts.onLanguage(showTitles);
   select.addEventListener("change", () => {
     const lesson = window.plateLessons.find((l) => l.name === select.value);
     select.value = "";

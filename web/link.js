@@ -9,7 +9,7 @@
 // and the page goes on with its empty plate.
 "use strict";
 (() => {
-  const { ask, errorBox, beyondButton, shareText, make } = window.plateFace;
+  const { ask, errorBox, beyondButton, shareText, shareKey, make } = window.plateFace;
   const Prefix = "#s=";
   const MaxScriptBytes = 1 << 20; // 1 MiB of script, the longest line any runner reads
   // Chromium takes addresses of up to 2 MiB; Firefox takes longer ones.
@@ -49,16 +49,13 @@
     return new Blob(parts);
   };
 
-  // The lines that set what the page shows beyond the plate, ahead of the
-  // session. The view's lines are the session's own, in the order the page
-  // sent them. The page's language will stand here as a `lang` line once the
-  // runners know that word.
-  const settingLines = () => "";
+  // The session carries the page's `view` and `lang` lines as the page sent
+  // them, so the script alone gives the same texts and picture in any runner.
 
   // The address that plays the session so far; null when it is too long.
   const makeLink = async () => {
     const session = new TextDecoder().decode(await ask({ cmd: "session" }));
-    const script = settingLines() + session.replace(/(^|\n)dump\n$/, "$1");
+    const script = session.replace(/(^|\n)dump\n$/, "$1");
     const packed = toBase64Url(new Uint8Array(await gzip(new TextEncoder().encode(script))));
     const link = location.href.replace(/#.*$/, "") + Prefix + packed;
     return link.length > MaxLinkChars ? null : link;
@@ -70,7 +67,7 @@
     document.getElementById("ErrorOk").focus();
   };
 
-  const copy = beyondButton("CopyLink", shareText("copyLink"), shareText("copyLinkTitle"), "");
+  const copy = beyondButton("CopyLink", shareKey("copyLink"), shareKey("copyLinkTitle"), "");
   copy.removeAttribute("aria-keyshortcuts");
   const said = copy.parentElement.appendChild(make("span", { id: "CopyLinkSaid" }));
   said.setAttribute("role", "status");

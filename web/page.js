@@ -111,7 +111,7 @@
       break;
     case "error":
       // The plate holds its frames until the box is closed, as the window's loop does.
-      $("ErrorText").textContent = m.bad ? tx("page.script-stops", m.text.trimEnd()) : m.text;
+      $("ErrorText").textContent = m.bad ? tx("script.stops", m.text.trimEnd()) : m.text;
       errorBox.showModal();
       $("ErrorOk").focus();
       break;

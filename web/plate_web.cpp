@@ -198,14 +198,6 @@ std::string QuizJson(const TPageFace& face)
            Escaped(quiz.Said()) + "\",\"score\":\"" + Escaped(quiz.Score()) + "\"}";
 }
 
-// Every text of the game, as JSON in plate_text: {"key": "text", ...}.
-void QuizTextsJson()
-{
-    returned = "{";
-    for (size_t i = 0; i < QuizTextCount; ++i)
-        returned += std::string(i ? "," : "") + "\"" + QuizTexts[i].Key + "\":\"" + Escaped(QuizText(QuizTexts[i].Key)) + "\"";
-    returned += "}";
-}
 
 } // namespace
 
@@ -493,8 +485,6 @@ EMSCRIPTEN_KEEPALIVE void plate_cursor_at()
     returned = page.cursor.At(page.face.Plate(), x, y) ? std::to_string(x) + " " + std::to_string(y) : std::string();
 }
 
-// The game's texts in the language shown, as JSON in plate_text.
-EMSCRIPTEN_KEEPALIVE void plate_quiz_texts() { QuizTextsJson(); }
 
 // The short help of the keys, the mouse and the view's marks, in plate_text.
 EMSCRIPTEN_KEEPALIVE void plate_help() { returned = SearchViewHelp(); }

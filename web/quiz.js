@@ -3,8 +3,8 @@
 // left click or a tap on the plate is a guess (page.js sends `guess X Y`
 // instead of `up left X Y`), so a saved session carries every guess. The box
 // below the buttons shows what the game says after each guess and the
-// score, with "Neu starten" (quiz on again). Every text comes from the game's
-// own table on the plate; the plate decides everything.
+// score, with "Neu starten" (quiz on again). Its captions come from the
+// catalogues ("quiz." keys); the answers from the plate, which decides everything.
 "use strict";
 (() => {
   const { worker, send, ask, make, beyondButton: button } = window.plateFace;
@@ -20,20 +20,15 @@
   #QuizBox button { font: 12px Tahoma, "Liberation Sans", "DejaVu Sans", sans-serif; height: 24px; padding: 0 8px; }`;
   document.head.appendChild(style);
 
-  const toggle = button("QuizButton", "Vorhersage", "", "Q");
+  const toggle = button("QuizButton", "quiz.caption", "quiz.start-tip", "Q");
   toggle.setAttribute("aria-pressed", "false");
   const box = beyond.appendChild(make("div", { id: "QuizBox", hidden: true }));
   const said = box.appendChild(make("p", { id: "QuizSaid" }));
   said.setAttribute("role", "status");
   said.setAttribute("aria-live", "polite");
   const score = box.appendChild(make("span", { id: "QuizScore" }));
-  const restart = box.appendChild(make("button", { id: "QuizRestart", type: "button", textContent: "Neu starten" }));
-  // The captions from the game's table, in the language the plate shows.
-  ask({ cmd: "quizTexts" }).then((texts) => {
-    toggle.textContent = texts.caption;
-    toggle.title = texts["start-tip"];
-    restart.textContent = texts.restart;
-  });
+  const restart = box.appendChild(make("button", { id: "QuizRestart", type: "button" }));
+  pageTexts.bind(restart, { text: "quiz.restart" });
 
   // On as the page last asked, until the plate says otherwise: a click right
   // after the button is already a guess.

@@ -29,7 +29,6 @@ createPlateModule().then((plate) => {
     searchInfo: plate.cwrap("plate_search_info", null, ["number", "number"]),
     help: plate.cwrap("plate_help", null, []),
     keys: plate.cwrap("plate_keys", null, []),
-    quizTexts: plate.cwrap("plate_quiz_texts", null, []),
     wait: plate.cwrap("plate_frame_wait", "number", ["number"]),
     ran: plate.cwrap("plate_frame_ran", null, ["number"]),
     cursor: plate.cwrap("plate_cursor", null, ["number", "number"]),
@@ -263,10 +262,6 @@ createPlateModule().then((plate) => {
     case "keys":
       api.keys();
       reply(m, text());
-      break;
-    case "quizTexts":
-      api.quizTexts();
-      reply(m, JSON.parse(text()));
       break;
     case "cursor":
       // A pick at the keyboard's cursor is the button's own line at its

@@ -5,6 +5,7 @@
 
 #include "../../facsSteer/moveplate.h"
 #include "../../platform/rtl.h"
+#include "../../platform/texts.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -62,7 +63,7 @@ int TPlayingWindow::Play(std::istream& script)
         std::string reason = bad.str();
         while (!reason.empty() && reason.back() == '\n')
             reason.pop_back();
-        Application.ShowError("Das Skript bricht hier ab:\n" + reason);
+        Application.ShowError(Tx("script.stops", {reason}));
     }
     return status;
 }
@@ -72,7 +73,7 @@ int TPlayingWindow::PlayFile(const std::string& path)
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         const std::string reason = std::strerror(errno);
-        Application.ShowError("Das Skript lässt sich nicht lesen:\n" + path + ": " + reason);
+        Application.ShowError(Tx("script.unreadable", {path + ": " + reason}));
         return ReplayBadScript;
     }
     return Play(file);
@@ -88,9 +89,9 @@ void TPlayingWindow::ChooseLesson()
 {
     QMenu menu(window_.get());
     menu.setObjectName(QStringLiteral("LessonMenu"));
-    menu.setTitle(QStringLiteral("Lektionen"));
+    menu.setTitle(QString::fromStdString(Tx("share.lessons")));
     for (size_t i = 0; i < ReadyLessonCount; ++i) {
-        QAction* action = menu.addAction(QString::fromUtf8(ReadyLessons[i].TitleDe));
+        QAction* action = menu.addAction(QString::fromUtf8(Language() == "de" ? ReadyLessons[i].TitleDe : ReadyLessons[i].TitleEn));
         action->setData(int(i));
     }
     QAction* chosen = menu.exec(QCursor::pos());
