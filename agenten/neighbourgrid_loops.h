@@ -13,6 +13,7 @@
 #include <limits>
 #include <vector>
 
+#include "../platform/tuning.h"
 #include "../platform/wide.h"
 #ifdef PLATE_AVX2
 #define NEIGHBOURGRID_AVX2 1
@@ -35,22 +36,17 @@ inline bool SortBeatsBitmap(size_t words, size_t entries)
 }
 
 // Makes room for need entries in a list, with a little more for the next
-// frames (a sixteenth, and a few) so that a list that grows by a few entries
-// a frame does not move every frame.
-constexpr size_t RoomShare = 16;
-constexpr size_t RoomEntries = 4;
+// frames (Tuning::Grid::RoomShare).
 inline void GrowList(std::vector<int32_t>& list, size_t need)
 {
     if (list.capacity() >= need)
         return;
     list.clear(); // nothing to keep while it moves
-    list.reserve(need + need / RoomShare + RoomEntries);
+    list.reserve(need + need / Tuning::Grid::RoomShare + Tuning::Grid::RoomEntries);
 }
 
-// A few hundred points spread evenly over the positions tell enough about
-// the plate, at a cost that sparse plates do not notice: the sum of
-// valueAt(i) over them and how many they are.
-constexpr size_t SampledPoints = 256;
+// Tuning::Grid::SampledPoints points spread evenly over the positions: the
+// sum of valueAt(i) over them and how many they are.
 struct TSampled {
     double Sum = 0, Count = 0;
 };
@@ -58,7 +54,7 @@ template <class F>
 TSampled SampleOverPoints(size_t n, F valueAt)
 {
     TSampled sampled;
-    const size_t stride = std::max<size_t>(1, n / SampledPoints);
+    const size_t stride = std::max<size_t>(1, n / Tuning::Grid::SampledPoints);
     for (size_t i = 0; i < n; i += stride) {
         sampled.Count += 1;
         sampled.Sum += valueAt(i);

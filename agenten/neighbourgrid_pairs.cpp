@@ -6,6 +6,7 @@
 #include <algorithm>
 
 using namespace neighbourgrid;
+using namespace Tuning;
 
 void TNeighbourGrid::FindPairs(const std::vector<TPoint>& points)
 {
@@ -108,7 +109,7 @@ void TNeighbourGrid::FillLists(const std::vector<std::vector<int32_t>*>& lists)
     listData_.resize(n + 2); // two spare slots at the end, one per core
     listFill_.assign(n + 2, 0);
     fillMask_.assign(n + 2, -1);
-    fillMask_[n] = fillMask_[n + 1] = SpareSlots - 1;
+    fillMask_[n] = fillMask_[n + 1] = Grid::SpareSlots - 1;
     for (size_t i = 0; i < n; ++i) {
         std::vector<int32_t>& list = *lists[i];
         const size_t degree = size_t(lowerCount_[i]) + size_t(pairEnd_[i] - pairStart_[i]);
@@ -123,7 +124,7 @@ void TNeighbourGrid::FillLists(const std::vector<std::vector<int32_t>*>& lists)
     size_t entries = 0;
     for (size_t i = 0; i < n; ++i)
         entries += size_t(pairEnd_[i] - pairStart_[i]);
-    if (SplitOnCores(n) && entries >= TwoCoreMinDegree / 2 * n) { // each pair counts once, but makes two entries
+    if (SplitOnCores(n) && entries >= Grid::TwoCoreMinDegree / 2 * n) { // each pair counts once, but makes two entries
         Cores->Run([&](int part) { FillListsOf(n * size_t(part) / 2, n * size_t(part + 1) / 2, part); });
         return;
     }
@@ -154,7 +155,7 @@ void TNeighbourGrid::FillListsOf(size_t from, size_t to, int part)
     const size_t n = listData_.size() - 2; // the points, then the spare slots
     const size_t spare = n + size_t(part);
     std::vector<int32_t>& spareList = spareLists_[part];
-    spareList.resize(SpareSlots);
+    spareList.resize(Grid::SpareSlots);
     int32_t** data = listData_.data();
     int32_t* fill = listFill_.data();
     data[spare] = spareList.data();

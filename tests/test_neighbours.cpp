@@ -34,6 +34,7 @@ struct Scene {
     {
         if (viaRebuild) {
             plate.RebuildGraph();
+            plate.SpaceNodes();
             return;
         }
         for (int i = 0; i < plate.Nodes.Count(); ++i)
@@ -310,6 +311,7 @@ void TestNeighbours::threeNeighboursDrawSixTimes()
     RandomState = seed;
     if (viaRebuild) {
         s.plate.RebuildGraph();
+        s.plate.SpaceNodes();
         QCOMPARE(RandomState, SeedAfter(seed, 24));
     } else {
         s[0]->NeigborCheck(s.plate.Nodes, 0);
@@ -326,6 +328,7 @@ void TestNeighbours::rebuildSnapshotsPositions()
     Scene s({{5, 6}, {-40, 900}, {2000000000, -7}}, 115, 30);
     s.plate.Positions.assign(9, TPoint{1, 1}); // a larger snapshot from before
     s.plate.RebuildGraph();
+    s.plate.SpaceNodes();
     QCOMPARE(s.plate.Positions.size(), size_t(3));
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(s.plate.Positions[size_t(i)].X, s[i]->X);
@@ -338,6 +341,7 @@ void TestNeighbours::rebuildSnapshotsPositions()
     TPlate empty;
     empty.Positions.assign(4, TPoint{});
     empty.RebuildGraph();
+    empty.SpaceNodes();
     QVERIFY(empty.Positions.empty());
 }
 

@@ -24,6 +24,7 @@ struct Graph {
     {
         PlaceNodes(plate, nodes);
         plate.RebuildGraph();
+        plate.SpaceNodes();
     }
     // Nodes at the points; repel = attach: no push, no draw.
     Graph(const std::vector<TPoint>& at, int attach) : Graph(NodesAt(at, attach, attach)) {}
