@@ -73,19 +73,11 @@ void TNeighbourGrid::FindPairsOf(const std::vector<TPoint>& points, TPart& p)
                 while (from < to && sortedIndex_[size_t(from)] <= int32_t(i))
                     ++from;
                 p.Above[cell] = from;
-                // First the candidates within reach, without a branch that
-                // the processor could not foresee; then the pairs they make.
-                // Offsets are clamped so that far points cannot overflow the
-                // square and still land beyond the limit.
-                int32_t hits = 0;
-                for (int32_t k = from; k < to; ++k) {
-                    const int64_t dx = std::clamp<int64_t>(sortedX_[size_t(k)] - x, -reach, reach);
-                    const int64_t dy = std::clamp<int64_t>(sortedY_[size_t(k)] - y, -reach, reach);
-                    const int64_t q = dx * dx + dy * dy;
-                    hitAt[hits] = k;
-                    hitSquare[hits] = int32_t(q);
-                    hits += int32_t(q <= limit);
-                }
+                // First the candidates within reach (their slots); then the
+                // pairs they make.
+                int32_t least = INT32_MAX; // the nearest comes from the pairs
+                const int32_t hits = ScanWithin(sortedX_.data(), sortedY_.data(), from, to, x, y, reach, limit,
+                                                [](int32_t k) { return k; }, hitAt, hitSquare, least);
                 for (int32_t h = 0; h < hits; ++h) {
                     const int32_t j = sortedIndex_[size_t(hitAt[h])];
                     p.Pairs.push_back(j);
