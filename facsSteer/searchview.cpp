@@ -485,6 +485,11 @@ bool TSearchView::Stale(const TPlate& plate) const
            (record_.Adopted() && !plate.SearchFresh);
 }
 
+bool TSearchView::PictureDue(const TPlate& plate) const
+{
+    return plate.PictureChanged || (plate.Picture && Stale(plate));
+}
+
 const TBitmap* TSearchView::Shown(const TPlate& plate)
 {
     shownOn_ = on_;
