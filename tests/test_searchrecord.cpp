@@ -187,7 +187,6 @@ void TestSearchRecord::tieBetweenTwoRoutesGoesToTheFirstInNodes()
         std::unique_ptr<TPlate> plate = MakePlate(
             NodesAt(exchanged ? std::vector<TPoint>{S, Q, P, T} : std::vector<TPoint>{S, P, Q, T}, 15, 15));
         plate->RebuildGraph();
-        plate->SpaceNodes();
         plate->StartNode = plate->Nodes[0];
         plate->GoalNode = plate->Nodes[3];
         TSearchRecord r;
@@ -212,7 +211,6 @@ void TestSearchRecord::equalCostReparentingGoesToTheLaterExpansion()
     // S, A, B, C, T: C is reached from A and again from B at G 20.
     std::unique_ptr<TPlate> plate = MakePlate(NodesAt({{0, 0}, {10, 0}, {0, 10}, {10, 10}, {20, 10}}, 12, 12));
     plate->RebuildGraph();
-    plate->SpaceNodes();
     plate->StartNode = plate->Nodes[0];
     plate->GoalNode = plate->Nodes[4];
     TSearchRecord r;
@@ -293,7 +291,6 @@ void TestSearchRecord::nothingToSearch()
         at.push_back({10 * i, 0});
     std::unique_ptr<TPlate> plate = MakePlate(NodesAt(at, 15, 15));
     plate->RebuildGraph();
-    plate->SpaceNodes();
     plate->StartNode = start >= 0 ? plate->Nodes[start] : nullptr;
     plate->GoalNode = goal >= 0 ? plate->Nodes[goal] : nullptr;
     TSearchRecord r;
@@ -314,7 +311,6 @@ void TestSearchRecord::listsFromBeforeADeleteArePassedOver()
         at.push_back({10 * i, 0});
     std::unique_ptr<TPlate> plate = MakePlate(NodesAt(at, 15, 15));
     plate->RebuildGraph();
-    plate->SpaceNodes();
     plate->StartNode = plate->Nodes[1];
     plate->GoalNode = plate->Nodes[0];
     plate->DropLastNodes(10);
