@@ -6,8 +6,9 @@
 // Two kinds:
 //  - speed only: the lists, the picture, the dumps and the random draws are
 //    the same for every value; only the time and memory of a frame change.
-//    tests/test_fastpaths.cpp runs plates on both sides of each switch, and
-//    bench-plate shows what a new value costs (old and new in one run);
+//    tests/test_fastpaths.cpp holds every path against the plain one on
+//    plates of many sizes and densities, and bench-plate shows what a new
+//    value costs (old and new in one run);
 //  - limits: a bound that an exactness argument of the code rests on. The
 //    note beside each says which argument; change one only with it.
 //
