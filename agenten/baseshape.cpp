@@ -16,6 +16,12 @@ void TBaseShape::Draw(TCanvas& Surface)
 
 void TBaseShape::NeigborCheck(const TNodeList& NodeList, int32_t OwnIndex)
 {
+    FindNeighbours(NodeList, OwnIndex);
+    SpaceIfCrowded(NodeList);
+}
+
+void TBaseShape::FindNeighbours(const TNodeList& NodeList, int32_t OwnIndex)
+{
     Neighbors.clear();
     NearestDist = NoNearestDist; // NearestIndex keeps its value when nobody is nearer
 
@@ -30,7 +36,10 @@ void TBaseShape::NeigborCheck(const TNodeList& NodeList, int32_t OwnIndex)
             NearestIndex = i;
         }
     }
+}
 
+void TBaseShape::SpaceIfCrowded(const TNodeList& NodeList)
+{
     if (AttachDist > NearestDist)
         AttachOrRepel(NodeList);
 }

@@ -65,8 +65,15 @@ public:
     virtual void Draw(TCanvas& Surface);
 
     // Rebuilds Neighbors and the nearest node from NodeList, where this node
-    // stands at OwnIndex, and stops or pushes the node if it has neighbours.
+    // stands at OwnIndex, and stops or pushes the node if it has neighbours:
+    // FindNeighbours, then SpaceIfCrowded.
     void NeigborCheck(const TNodeList& NodeList, int32_t OwnIndex);
+    // The first half of the check: Neighbors and the nearest node alone; no
+    // velocity changes and nothing is drawn from RandomInt.
+    void FindNeighbours(const TNodeList& NodeList, int32_t OwnIndex);
+    // The second half: AttachOrRepel when the nearest node lies within
+    // AttachDist. Reads only this node's fields and its nearest's position.
+    void SpaceIfCrowded(const TNodeList& NodeList);
     // Sets the velocity of a node with neighbours: stop, or move away from the
     // nearest node with a random jitter (two draws per neighbour).
     void AttachOrRepel(const TNodeList& NodeList);

@@ -6,15 +6,7 @@
 #include <cmath>
 
 using namespace neighbourgrid;
-
-namespace {
-
-// Dense plates take cells of a quarter of the attach distance (rounded up):
-// the cells that can hold a neighbour then cover less than five squares of
-// it, not nine.
-constexpr int32_t DenseCellsPerAttach = 4;
-
-} // namespace
+using namespace Tuning;
 
 void TNeighbourGrid::Build(const std::vector<TPoint>& points, int32_t attach,
                            const std::vector<std::vector<int32_t>*>& lists)
@@ -45,9 +37,9 @@ void TNeighbourGrid::Build(const std::vector<TPoint>& points, int32_t attach,
     nearestIndex_.resize(n);
     nearestDist_.resize(n);
     Layout(points, attach);
-    ownSide_ = ExpectedDegree() >= OwnSideMinDegree;
+    ownSide_ = ExpectedDegree() >= Grid::OwnSideMinDegree;
     if (ownSide_) {
-        Layout(points, std::max(1, (attach + DenseCellsPerAttach - 1) / DenseCellsPerAttach));
+        Layout(points, std::max(1, (attach + Grid::DenseCellsPerAttach - 1) / Grid::DenseCellsPerAttach));
 #ifdef NEIGHBOURGRID_AVX2
         wide_ = AllowAvx2 && HasAvx2() && nearOrigin_;
 #endif
@@ -65,7 +57,7 @@ void TNeighbourGrid::Build(const std::vector<TPoint>& points, int32_t attach,
             NearestByRings(points, int32_t(i));
         if (nearestKey_[i] == NoNearest) {
             nearestIndex_[i] = -1;
-            nearestDist_[i] = NearestLimit;
+            nearestDist_[i] = Grid::NearestLimit;
         } else {
             nearestIndex_[i] = int32_t(uint32_t(nearestKey_[i]));
             nearestDist_[i] = int32_t(nearestKey_[i] >> 32);

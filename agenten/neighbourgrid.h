@@ -1,7 +1,8 @@
 // The neighbour graph of a whole plate in one go: every pair of points whose
 // rounded distance lies below the attach distance A, and every point's
-// nearest other point, found through a uniform grid instead of comparing
-// every pair. The results are exactly those of running
+// nearest other point, found through a uniform grid of buckets (a spatial
+// hash with square cells, the broad phase of a physics engine) instead of
+// comparing every pair. The results are exactly those of running
 // TBaseShape::NeigborCheck on every node: neighbour lists in ascending order
 // of position, the nearest node as the smallest rounded distance below 1000
 // with the first position on ties. No screen, no Qt.
@@ -9,9 +10,10 @@
 // The phases of Build, each in a file of its own:
 //   1. Tables, once per A (neighbourgrid.cpp): the largest square that
 //      rounds below A, limit_ = A^2 - A, and the rounded root of every
-//      square up to it, so no pair takes a square root.
+//      square up to it (a lookup table), so no pair takes a square root.
 //   2. Cell layout (neighbourgrid_layout.cpp): square cells of size_ pixels
-//      over the points' box, their points sorted into them by counting:
+//      over the points' box, their points sorted into them by counting sort
+//      (cellStart_ is the prefix sum of the cells' counts):
 //
 //        cell           c0   c1   c2   c3   c4  ...    one more at the end
 //        cellStart_   |  0 |  0 |  3 |  5 |  5 | ... | n |
@@ -65,9 +67,13 @@
 //   smallest rounded distance and the first position among equals;
 // - the AVX2 loops (neighbourgrid_avx2.cpp) take 32-bit differences, exact
 //   while every position lies within NearBound (platform/bounds.h), and
-//   squares of clamped offsets that fit 16 bits (A <= MaxAttach).
+//   clamped offsets that fit 16 bits (|offset| <= A + 1 <= MaxAttach + 1),
+//   so that one multiply-add of two 16-bit lanes gives a square in 32 bits.
 //
-// Which inputs take which path:
+// Which inputs take which path (the figures in platform/tuning.h,
+// Tuning::Grid):
+//   attach outside MinAttach .. MaxAttach   not the grid: the plain check of
+//                                           every node (TPlate)
 //   expected degree < OwnSideMinDegree      pairs found once
 //   expected degree >= OwnSideMinDegree     own-side lists
 //   TwoCoreMinPoints points and Cores set   both cores (pairs path: list
@@ -79,6 +85,7 @@
 #pragma once
 
 #include "../platform/canvas.h"
+#include "../platform/tuning.h"
 #include "../platform/twocores.h"
 
 #include <cstdint>
@@ -86,14 +93,6 @@
 
 class TNeighbourGrid {
 public:
-    // Attach distances the grid takes. Beyond 1000 a node without neighbours
-    // could still be spaced, which the plain check handles; below 1 nothing
-    // is ever joined.
-    static constexpr int32_t MinAttach = 1;
-    static constexpr int32_t MaxAttach = 1000;
-    // Only points nearer than this count as nearest.
-    static constexpr int32_t NearestLimit = 1000;
-
     TNeighbourGrid() = default;
     TNeighbourGrid(const TNeighbourGrid&) = delete; // owns large buffers, reused frame to frame
     TNeighbourGrid& operator=(const TNeighbourGrid&) = delete;
@@ -101,18 +100,8 @@ public:
     // Fills lists[i] (emptied first) with the positions of the points whose
     // rounded distance to points[i] is below attach, in ascending order, and
     // finds each point's nearest point. lists holds one list per point.
-    // attach must lie within MinAttach .. MaxAttach.
+    // attach must lie within Tuning::Grid::MinAttach .. Tuning::Grid::MaxAttach.
     void Build(const std::vector<TPoint>& points, int32_t attach, const std::vector<std::vector<int32_t>*>& lists);
-
-    // Plates of at least this many points are split between both cores;
-    // their lists too when a point has this many neighbours on average.
-    static constexpr size_t TwoCoreMinPoints = 1000;
-    static constexpr size_t TwoCoreMinDegree = 100;
-    // Plates whose points are expected to have at least this many neighbours
-    // on average let every point write its own list from a scan of all the
-    // points around it: each pair is measured twice, but no list is written
-    // from another point's side. Sparser plates find each pair once.
-    static constexpr double OwnSideMinDegree = 100;
 
     // When set, Build gives the two halves of a large plate to it.
     TTwoCores* Cores = nullptr;
@@ -125,13 +114,13 @@ public:
 
     // After Build: the nearest point to point i (the smallest rounded distance,
     // the first position among equals) and that distance, or -1 and
-    // NearestLimit when no other point is nearer than NearestLimit.
+    // NearestLimit when no other point is nearer than NearestLimit (Tuning::Grid).
     int32_t NearestIndex(int32_t i) const { return nearestIndex_[size_t(i)]; }
     int32_t NearestDistance(int32_t i) const { return nearestDist_[size_t(i)]; }
 
 private:
     // Both cores take part from TwoCoreMinPoints points on, when there are two.
-    bool SplitOnCores(size_t n) const { return n >= TwoCoreMinPoints && Cores; }
+    bool SplitOnCores(size_t n) const { return n >= Tuning::Grid::TwoCoreMinPoints && Cores; }
     void Layout(const std::vector<TPoint>& points, int32_t cellSize);
     void PlaceGrid(const std::vector<TPoint>& points, int32_t cellSize);
     void SortIntoCells(const std::vector<TPoint>& points);
@@ -205,7 +194,6 @@ private:
     std::vector<int32_t*> listData_;  // per point: its list's storage while it is filled
     std::vector<int32_t> listFill_;   // per point: entries written so far; then a spare slot per core
     std::vector<int32_t> fillMask_;   // per slot: all ones, or keeps a spare slot's fill within its buffer
-    static constexpr int32_t SpareSlots = 1024;
     std::vector<int32_t> spareLists_[2]; // where a core's writes for the other core's points go
     std::vector<uint64_t> bits_[2];      // per core: a bit per position, all zero between points
     std::vector<int32_t> nearestIndex_, nearestDist_;

@@ -8,9 +8,6 @@ namespace neighbourgrid {
 
 namespace {
 
-// From this many set bits a word's places come faster off the table, a byte
-// at a time, than bit by bit.
-constexpr int CrowdedWord = 12;
 // The table writes eight places a byte; on the last of a word's eight bytes
 // that reaches up to a word's places plus a store's lanes past where it began.
 constexpr ptrdiff_t TableRoom = ptrdiff_t(WordBits + Lanes);
@@ -56,7 +53,7 @@ __attribute__((target("avx2"))) void FlattenMarks(uint8_t* marks, size_t first, 
         const uint64_t word = uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(a, 7))) |
                               uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_slli_epi16(b, 7)))) << 32;
         const int count = __builtin_popcountll(word);
-        if (count < CrowdedWord || stop - out < TableRoom) {
+        if (count < Tuning::Grid::CrowdedWord || stop - out < TableRoom) {
             out = Flatten(word, int32_t(w * WordBits), out, stop);
             continue;
         }

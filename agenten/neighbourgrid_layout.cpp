@@ -9,19 +9,10 @@
 #include <cmath>
 
 using namespace neighbourgrid;
+using namespace Tuning;
 
 namespace {
 
-// A grid larger than this many cells for the plate costs more to clear than
-// it saves; the cells then grow beyond the attach distance.
-constexpr int64_t MinCellBudget = 1 << 16;
-constexpr int64_t CellsPerPoint = 16;
-// A grid over the middle of the crowd leaves out up to this share of the
-// points at either end of either axis (1/32).
-constexpr size_t StragglerShare = 32;
-// The expected degree counts the points of the 3 x 3 cells around a point
-// and scales them to the disc of the attach distance.
-constexpr double SampledCells = 9;
 constexpr double Pi = 3.14159265358979;
 
 } // namespace
@@ -63,7 +54,7 @@ void TNeighbourGrid::PlaceGrid(const std::vector<TPoint>& points, int32_t cellSi
         minX = lx->X, maxX = hx->X, minY = ly->Y, maxY = hy->Y;
     }
     nearOrigin_ = WithinNearBound(minX, minY) && WithinNearBound(maxX, maxY);
-    const int64_t budget = std::max<int64_t>(MinCellBudget, CellsPerPoint * int64_t(n));
+    const int64_t budget = std::max<int64_t>(Grid::MinCellBudget, Grid::CellsPerPoint * int64_t(n));
     const auto cells = [](int64_t lo, int64_t hi, int64_t size) { return (hi - lo) / size + 1; };
 
     size_ = cellSize;
@@ -75,7 +66,7 @@ void TNeighbourGrid::PlaceGrid(const std::vector<TPoint>& points, int32_t cellSi
             xs[i] = points[i].X;
             ys[i] = points[i].Y;
         }
-        const size_t cut = n / StragglerShare;
+        const size_t cut = n / Grid::StragglerShare;
         const auto nth = [](std::vector<int32_t>& v, size_t k) {
             std::nth_element(v.begin(), v.begin() + ptrdiff_t(k), v.end());
             return int64_t(v[k]);
@@ -138,7 +129,7 @@ double TNeighbourGrid::ExpectedDegree() const
     });
     const double disc = Pi * double(attach_) * double(attach_);
     const double samples = candidates.Count;
-    return (candidates.Sum - samples) / samples * disc / (SampledCells * double(size_) * double(size_));
+    return (candidates.Sum - samples) / samples * disc / (Grid::SampledCells * double(size_) * double(size_));
 }
 
 void TNeighbourGrid::NearestByRings(const std::vector<TPoint>& points, int32_t i)
@@ -151,7 +142,7 @@ void TNeighbourGrid::NearestByRings(const std::vector<TPoint>& points, int32_t i
     const int64_t cx = cellOf_[size_t(i)] % gridW_, cy = cellOf_[size_t(i)] / gridW_;
     const int64_t reach = std::max({cx, gridW_ - 1 - cx, cy, gridH_ - 1 - cy});
     uint64_t best = NoNearest;
-    int64_t bestDist = NearestLimit - 1;
+    int64_t bestDist = Grid::NearestLimit - 1;
     const auto visit = [&](int64_t gx, int64_t gy) {
         const size_t cell = size_t(gy * gridW_ + gx);
         for (int32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
@@ -159,7 +150,7 @@ void TNeighbourGrid::NearestByRings(const std::vector<TPoint>& points, int32_t i
             if (j == i)
                 continue;
             const int32_t r = Distance(int32_t(x), int32_t(y), sortedX_[size_t(k)], sortedY_[size_t(k)]);
-            if (r >= NearestLimit)
+            if (r >= Grid::NearestLimit)
                 continue;
             const uint64_t key = NearestKey(r, j);
             if (key < best) {

@@ -13,6 +13,7 @@
 #include <limits>
 #include <vector>
 
+#include "../platform/tuning.h"
 #include "../platform/wide.h"
 #ifdef PLATE_AVX2
 #define NEIGHBOURGRID_AVX2 1
@@ -35,22 +36,17 @@ inline bool SortBeatsBitmap(size_t words, size_t entries)
 }
 
 // Makes room for need entries in a list, with a little more for the next
-// frames (a sixteenth, and a few) so that a list that grows by a few entries
-// a frame does not move every frame.
-constexpr size_t RoomShare = 16;
-constexpr size_t RoomEntries = 4;
+// frames (Tuning::Grid::RoomShare).
 inline void GrowList(std::vector<int32_t>& list, size_t need)
 {
     if (list.capacity() >= need)
         return;
     list.clear(); // nothing to keep while it moves
-    list.reserve(need + need / RoomShare + RoomEntries);
+    list.reserve(need + need / Tuning::Grid::RoomShare + Tuning::Grid::RoomEntries);
 }
 
-// A few hundred points spread evenly over the positions tell enough about
-// the plate, at a cost that sparse plates do not notice: the sum of
-// valueAt(i) over them and how many they are.
-constexpr size_t SampledPoints = 256;
+// Tuning::Grid::SampledPoints points spread evenly over the positions: the
+// sum of valueAt(i) over them and how many they are.
 struct TSampled {
     double Sum = 0, Count = 0;
 };
@@ -58,7 +54,7 @@ template <class F>
 TSampled SampleOverPoints(size_t n, F valueAt)
 {
     TSampled sampled;
-    const size_t stride = std::max<size_t>(1, n / SampledPoints);
+    const size_t stride = std::max<size_t>(1, n / Tuning::Grid::SampledPoints);
     for (size_t i = 0; i < n; i += stride) {
         sampled.Count += 1;
         sampled.Sum += valueAt(i);
@@ -73,14 +69,17 @@ inline uint64_t NearestKey(int32_t rounded, int32_t index)
 
 constexpr uint64_t NoNearest = std::numeric_limits<uint64_t>::max();
 
-// Measures the points in slots [from, to) against (x, y), offsets clamped to
-// +-reach so that far points cannot overflow the square and still land beyond
-// the limit. Appends those within limit to hitIndex and hitSquare and returns
-// how many; least falls to the smallest square seen, which is a hit's
-// whenever there is a hit, since every other square lies beyond the limit.
-inline int32_t ScanExact(const int32_t* xs, const int32_t* ys, const int32_t* index, int32_t from, int32_t to,
-                         int64_t x, int64_t y, int64_t reach, int64_t limit, int32_t* hitIndex, int32_t* hitSquare,
-                         int32_t& least)
+// The scan both ways of writing the lists share. Measures the points in
+// slots [from, to) against (x, y), offsets clamped to +-reach so that far
+// points cannot overflow the square and still land beyond the limit. Appends
+// entryOf(k) and the square of those within limit to hitEntry and hitSquare,
+// without a branch the processor could not foresee, and returns how many;
+// least falls to the smallest square seen, which is a hit's whenever there
+// is a hit, since every other square lies beyond the limit.
+template <class TEntryOf>
+inline int32_t ScanWithin(const int32_t* xs, const int32_t* ys, int32_t from, int32_t to, int64_t x, int64_t y,
+                          int64_t reach, int64_t limit, TEntryOf entryOf, int32_t* hitEntry, int32_t* hitSquare,
+                          int32_t& least)
 {
     int32_t hits = 0;
     int32_t low = least;
@@ -88,13 +87,22 @@ inline int32_t ScanExact(const int32_t* xs, const int32_t* ys, const int32_t* in
         const int64_t dx = std::clamp<int64_t>(xs[k] - x, -reach, reach);
         const int64_t dy = std::clamp<int64_t>(ys[k] - y, -reach, reach);
         const int32_t q = int32_t(dx * dx + dy * dy);
-        hitIndex[hits] = index[k];
+        hitEntry[hits] = entryOf(k);
         hitSquare[hits] = q;
         hits += int32_t(q <= limit);
         low = std::min(low, q);
     }
     least = low;
     return hits;
+}
+
+// The own-side scan: the hits' node positions, from index.
+inline int32_t ScanExact(const int32_t* xs, const int32_t* ys, const int32_t* index, int32_t from, int32_t to,
+                         int64_t x, int64_t y, int64_t reach, int64_t limit, int32_t* hitIndex, int32_t* hitSquare,
+                         int32_t& least)
+{
+    return ScanWithin(xs, ys, from, to, x, y, reach, limit, [index](int32_t k) { return index[k]; }, hitIndex,
+                      hitSquare, least);
 }
 
 // The first hit whose square lies within top. There must be one.

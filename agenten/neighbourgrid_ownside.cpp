@@ -8,17 +8,10 @@
 #include <cstdlib>
 
 using namespace neighbourgrid;
+using namespace Tuning;
 
 namespace {
 
-// The points of up to this many cells side by side in a row share one set of
-// candidates, so that about PointsPerBlock points share the cost of gathering
-// and sorting them; but every cell more widens each row of candidates by a
-// cell, which every point then scans.
-constexpr int64_t MaxBlockCells = 4;
-constexpr double PointsPerBlock = 64;
-// Both cores take runs of this many points from one counter.
-constexpr size_t RunPoints = 64;
 // The byte marks start on a boundary of the AVX2 loads.
 constexpr uintptr_t MarksAlign = 32;
 
@@ -70,7 +63,7 @@ void TNeighbourGrid::ChooseBlockCells()
     const TSampled sharing = SampleOverPoints(cellOf_.size(), [this](size_t i) {
         return cellStart_[size_t(cellOf_[i]) + 1] - cellStart_[size_t(cellOf_[i])];
     });
-    blockCells_ = std::clamp<int64_t>(int64_t(PointsPerBlock * sharing.Count / sharing.Sum), 1, MaxBlockCells);
+    blockCells_ = std::clamp<int64_t>(int64_t(Grid::PointsPerBlock * sharing.Count / sharing.Sum), 1, Grid::MaxBlockCells);
 }
 
 void TNeighbourGrid::PrepareScratch(TScratch& s, size_t n)
@@ -103,12 +96,12 @@ void TNeighbourGrid::OwnListsOnCores(const std::vector<TPoint>& points,
             return n;
         const int64_t block = BlockOf(slot);
         const size_t start = size_t(cellStart_[size_t(block)]), end = BlockEnd(block);
-        return start == slot || end - start > RunPoints ? slot : end;
+        return start == slot || end - start > Grid::RunPoints ? slot : end;
     };
     std::atomic<size_t> next{0};
     Cores->Run([&](int part) {
-        for (size_t from = next.fetch_add(RunPoints); from < n; from = next.fetch_add(RunPoints))
-            OwnListsOf<TLoops>(points, lists, edge(from), edge(from + RunPoints), scratch_[part]);
+        for (size_t from = next.fetch_add(Grid::RunPoints); from < n; from = next.fetch_add(Grid::RunPoints))
+            OwnListsOf<TLoops>(points, lists, edge(from), edge(from + Grid::RunPoints), scratch_[part]);
     });
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 using namespace neighbourgrid;
+using namespace Tuning;
 
 void TNeighbourGrid::FindPairs(const std::vector<TPoint>& points)
 {
@@ -72,19 +73,11 @@ void TNeighbourGrid::FindPairsOf(const std::vector<TPoint>& points, TPart& p)
                 while (from < to && sortedIndex_[size_t(from)] <= int32_t(i))
                     ++from;
                 p.Above[cell] = from;
-                // First the candidates within reach, without a branch that
-                // the processor could not foresee; then the pairs they make.
-                // Offsets are clamped so that far points cannot overflow the
-                // square and still land beyond the limit.
-                int32_t hits = 0;
-                for (int32_t k = from; k < to; ++k) {
-                    const int64_t dx = std::clamp<int64_t>(sortedX_[size_t(k)] - x, -reach, reach);
-                    const int64_t dy = std::clamp<int64_t>(sortedY_[size_t(k)] - y, -reach, reach);
-                    const int64_t q = dx * dx + dy * dy;
-                    hitAt[hits] = k;
-                    hitSquare[hits] = int32_t(q);
-                    hits += int32_t(q <= limit);
-                }
+                // First the candidates within reach (their slots); then the
+                // pairs they make.
+                int32_t least = INT32_MAX; // the nearest comes from the pairs
+                const int32_t hits = ScanWithin(sortedX_.data(), sortedY_.data(), from, to, x, y, reach, limit,
+                                                [](int32_t k) { return k; }, hitAt, hitSquare, least);
                 for (int32_t h = 0; h < hits; ++h) {
                     const int32_t j = sortedIndex_[size_t(hitAt[h])];
                     p.Pairs.push_back(j);
@@ -108,7 +101,7 @@ void TNeighbourGrid::FillLists(const std::vector<std::vector<int32_t>*>& lists)
     listData_.resize(n + 2); // two spare slots at the end, one per core
     listFill_.assign(n + 2, 0);
     fillMask_.assign(n + 2, -1);
-    fillMask_[n] = fillMask_[n + 1] = SpareSlots - 1;
+    fillMask_[n] = fillMask_[n + 1] = Grid::SpareSlots - 1;
     for (size_t i = 0; i < n; ++i) {
         std::vector<int32_t>& list = *lists[i];
         const size_t degree = size_t(lowerCount_[i]) + size_t(pairEnd_[i] - pairStart_[i]);
@@ -123,7 +116,7 @@ void TNeighbourGrid::FillLists(const std::vector<std::vector<int32_t>*>& lists)
     size_t entries = 0;
     for (size_t i = 0; i < n; ++i)
         entries += size_t(pairEnd_[i] - pairStart_[i]);
-    if (SplitOnCores(n) && entries >= TwoCoreMinDegree / 2 * n) { // each pair counts once, but makes two entries
+    if (SplitOnCores(n) && entries >= Grid::TwoCoreMinDegree / 2 * n) { // each pair counts once, but makes two entries
         Cores->Run([&](int part) { FillListsOf(n * size_t(part) / 2, n * size_t(part + 1) / 2, part); });
         return;
     }
@@ -154,7 +147,7 @@ void TNeighbourGrid::FillListsOf(size_t from, size_t to, int part)
     const size_t n = listData_.size() - 2; // the points, then the spare slots
     const size_t spare = n + size_t(part);
     std::vector<int32_t>& spareList = spareLists_[part];
-    spareList.resize(SpareSlots);
+    spareList.resize(Grid::SpareSlots);
     int32_t** data = listData_.data();
     int32_t* fill = listFill_.data();
     data[spare] = spareList.data();

@@ -258,6 +258,7 @@ void TimePlainFrames(TMovePlate& plate, const TSettings& s, TResult& r)
     while (r.LiteralFrames < 3 || (MsSince(literalStart) < s.LiteralBudgetMs && r.LiteralFrames < 200)) {
         auto t = Clock::now();
         plate.RebuildGraphLiteral();
+        plate.SpaceNodes();
         plainRebuild.push_back(MsSince(t));
         t = Clock::now();
         plate.MoveNodes();

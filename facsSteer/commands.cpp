@@ -90,8 +90,10 @@ void TPlate::StepFrame()
 void TPlate::Step()
 {
     TPhaseClock clock(Profile);
-    // Graph from the positions at the start of the frame.
+    // Graph from the positions at the start of the frame, then the spacing
+    // it asks for: new velocities, and the frame's draws from RandomInt.
     RebuildGraph();
+    SpaceNodes();
     clock.Lap(&TFrameProfile::RebuildMs);
 
     // The edges are drawn from the graph alone: on a dense plate the second

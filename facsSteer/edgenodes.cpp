@@ -7,20 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-// A core makes its summed table of full tiles afresh once this many more
-// tiles are full, or once a sixteenth of those it knew open are; until then it
-// knows fewer full tiles than there are, which only skips less. Late in a
-// frame, when few tiles are left open, each one matters: one open tile
-// within a node's reach makes all its lines go through the box test.
-constexpr int32_t SummaryRefresh = 48;
-constexpr int32_t SummaryShare = 16;
-// Nodes with fewer lines to draw than this test them against the covered
-// square alone; growing it in each quadrant costs more than it saves.
-constexpr int64_t QuadrantMinLines = 64;
-
-} // namespace
+using namespace Tuning;
 
 size_t Unsettled(const int32_t* list, size_t n, const TPoint* positions, TPoint a, const int64_t sideX[4],
                  const int64_t sideY[4], int32_t* left)
@@ -42,7 +29,7 @@ void TEdgeFrame::PaintNodes(TEdgeCore& core)
     for (int32_t i = head_; i < placed; ++i) {
         PaintNode(core, i);
         const int32_t newlyFull = core.Filled - core.FilledAtSummary;
-        if (newlyFull >= SummaryRefresh || (newlyFull > 0 && newlyFull * SummaryShare >= core.OpenAtSummary))
+        if (newlyFull >= Edges::SummaryRefresh || (newlyFull > 0 && newlyFull * Edges::SummaryShare >= core.OpenAtSummary))
             Summarise(core);
     }
 }
@@ -70,7 +57,7 @@ void TEdgeFrame::PaintNode(TEdgeCore& core, int32_t i)
     const auto higher = std::upper_bound(list.begin(), list.end(), i);
     const size_t lines = size_t(list.end() - higher);
     int64_t sideX[4] = {covered, covered, covered, covered}, sideY[4] = {covered, covered, covered, covered};
-    if (covered >= 0 && int64_t(lines) >= QuadrantMinLines)
+    if (covered >= 0 && int64_t(lines) >= Edges::QuadrantMinLines)
         for (int q = 0; q < 4; ++q)
             GrowQuadrant(core, ax, ay, q & 1 ? -1 : 1, q & 2 ? -1 : 1, reach, sideX[q], sideY[q]);
     core.Unsettled.resize(std::max(core.Unsettled.size(), list.size()));

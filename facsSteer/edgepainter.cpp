@@ -8,13 +8,9 @@
 #include <algorithm>
 #include <chrono>
 
-namespace {
+using namespace Tuning;
 
-// The split between the cores moves this part of the way toward the share
-// that would have balanced the last frame, and gives neither side more than
-// ShareLimit of the nodes.
-constexpr double ShareStep = 0.5;
-constexpr double ShareLimit = 0.75;
+namespace {
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -34,7 +30,7 @@ bool TEdgePainter::Worthwhile(int64_t lines, int32_t reach, int width, int heigh
 {
     // lines lists each pair twice.
     const double pixels = double(lines) / 2 * PairPixels(reach);
-    return pixels >= MinOverdraw * double(width) * double(height);
+    return pixels >= Edges::MinOverdraw * double(width) * double(height);
 }
 
 void TEdgePainter::Start(TCanvas& canvas, const TNodeList& nodes, const std::vector<TPoint>& positions, int32_t reach,
@@ -133,7 +129,7 @@ void TEdgeFrame::Balance()
     const double share = leftShare_, perLeft = cores_[0].Took / share, perRight = cores_[1].Took / (1 - share);
     if (perLeft > 0 && perRight > 0) {
         const double balanced = perRight / (perLeft + perRight);
-        leftShare_ = std::clamp((1 - ShareStep) * share + ShareStep * balanced, 1 - ShareLimit, ShareLimit);
+        leftShare_ = std::clamp((1 - Edges::ShareStep) * share + Edges::ShareStep * balanced, 1 - Edges::ShareLimit, Edges::ShareLimit);
     }
 }
 
@@ -164,8 +160,10 @@ void TEdgeFrame::Prepare(int width, int height, const TEdgePainter& options)
 
 int64_t TEdgeFrame::ChooseSplit(int64_t width, int64_t forced)
 {
-    // The columns are split at a tile edge, so that no tile is shared, near
-    // the node that leaves leftShare_ of the nodes on its left.
+    // The columns are split near the node that leaves leftShare_ of the
+    // nodes on its left, rounded to a multiple of the tile's side. The
+    // rounding is for tidiness, not exactness: each core lays its tiles from
+    // its own first column, so no tile is shared wherever the split falls.
     int64_t split = forced;
     if (split < 0) {
         const std::vector<TPoint>& positions = *in_.Positions;

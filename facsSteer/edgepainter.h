@@ -10,16 +10,18 @@
 //
 // The phases of a frame, Start to Finish (the file in brackets):
 //  1. Preparation (edgepainter.cpp): the box of all positions; the columns
-//     split at a tile edge between the two cores, where last frame's times
-//     say both would end together; per core, the tile words marked outside
-//     the box, clear inside.
+//     split between the two cores where last frame's times say both would
+//     end together (rounded to a multiple of the tile's side; a forced split
+//     is taken as it is); per core, the tile words marked outside the box,
+//     clear inside. Each core lays its own tiles from its own first column.
 //  2. The first nodes' byte mask (edgehead.cpp): until the first nodes'
 //     lines are expected to paint each pixel in reach HeadPaints times,
 //     hardly a tile is full, so their lines go plainly into a byte per pixel
 //     (TLineMask), gathered into the tile words a tile's row per multiply.
-//  3. The summed table (edgetiles.cpp): per tile corner, the full tiles above
-//     and left of it, so that whether a box is full costs four reads. Made
-//     afresh once enough tiles have filled since.
+//  3. The summed table (edgetiles.cpp), a summed-area table (an integral
+//     image) of the full tiles: per tile corner, the full tiles above and
+//     left of it, so that whether a box is full costs four reads. Made
+//     afresh once enough tiles have filled since (SummaryRefresh).
 //  4. Per node (edgenodes.cpp):
 //     a. the skip tests: a node whose box of side reach lies off the core's
 //        columns, or is full, adds nothing;
@@ -28,9 +30,10 @@
 //        line whose far end lies in its quadrant's box adds nothing;
 //     c. the lines left (eight at a time with AVX2, edgewide.cpp): a line
 //        whose box of its ends is full adds nothing; the others
-//  5. take the run walk (edgewalk.cpp): along its longer axis a tile's side
-//     at a time; a run whose one or two tiles are full is skipped, the
-//     others set their pixels' bits.
+//  5. take the run walk (edgewalk.cpp): the line rule, a midpoint
+//     (Bresenham) rule, stepped along the longer axis a tile's side at a
+//     time; a run whose one or two tiles are full is skipped, the others set
+//     their pixels' bits.
 //  6. The wait: the second core waits for the frame to hand over the canvas
 //     (THandOff), since the edges go over the nodes drawn meanwhile.
 //  7. The paint (edgepainter.cpp): each core paints the marked pixels of its
@@ -57,23 +60,35 @@
 //    it carry their remainder from pixel to pixel instead;
 //  - a stale summed table knows fewer full tiles than there are, which only
 //    skips less;
-//  - each core writes only its own columns, no tile straddles the split, and
-//    the canvas is painted only once the frame has handed it over.
+//  - each core writes only its own columns, and no tile straddles the split
+//    wherever it falls: each core's tile grid starts at its own first
+//    column (TEdgeCore::Left), so the split need not be a multiple of the
+//    tile's side (the tests force odd ones); the canvas is painted only
+//    once the frame has handed it over.
 //
-// Which inputs take which path:
-//  - the plate takes the painter (TPlate::ChooseEdgeWay) for lists from the
-//    grid with many lines that are Worthwhile: expected to paint each pixel
-//    MinOverdraw times; sparser plates take TLineMask or the canvas;
+// Which inputs take which path (the figures in platform/tuning.h,
+// Tuning::Edges):
+//  - the plate (TPlate::ChooseEdgeWay) draws fewer than FewEdgeLines lines
+//    straight onto the canvas; from it, lists from the grid that are
+//    Worthwhile (expected to paint each pixel MinOverdraw times) take the
+//    painter, the others TLineMask;
+//  - the first nodes' lines, until they are expected to paint each pixel
+//    HeadPaints times, go to the byte mask (phase 2), the rest to the tiles;
+//  - a node with fewer than QuadrantMinLines lines left is tested against
+//    its covered square alone, not grown per quadrant;
 //  - a position beyond NearBound (platform/bounds.h): no byte mask (every
 //    node to the tiles) and no AVX2;
 //  - AVX2 where the processor has it and AllowAvx2 is set, chosen once per
 //    frame, not in the loops;
-//  - a line longer along its axis than half of DividedMaxDen: the carried
-//    walk; a run with pixels off the canvas: the run's clipped form.
+//  - a line with 2 x (its length along the longer axis) above the walk's
+//    largest exact divisor (DividedMaxDen in edgewalk.cpp, 21845, so
+//    lines longer than 10922 pixels): the carried walk; a run with pixels
+//    off the canvas: the run's clipped form.
 #pragma once
 
 #include "../agenten/nodelist.h"
 #include "../platform/canvas.h"
+#include "../platform/tuning.h"
 
 #include <cstdint>
 #include <memory>
@@ -89,17 +104,10 @@ public:
     TEdgePainter(const TEdgePainter&) = delete; // owns a mark per pixel, reused frame to frame
     TEdgePainter& operator=(const TEdgePainter&) = delete;
 
-    // Below this many expected paints of each plate pixel the tiles cost more
-    // than they save, and the plain mask of TLineMask is faster.
-    static constexpr double MinOverdraw = 8.0;
-    // The lines of the first nodes, until they are expected to paint each
-    // pixel within reach of a line this many times, go into a byte per pixel
-    // without looking at the tiles: few of these would be full before.
-    static constexpr double HeadPaints = 8.0;
-
     // True when lines listed edges (each pair listed at both ends), each
     // reaching at most reach pixels along either axis, are expected to paint
-    // every pixel of a width x height plate MinOverdraw times or more.
+    // every pixel of a width x height plate Tuning::Edges::MinOverdraw times
+    // or more.
     static bool Worthwhile(int64_t lines, int32_t reach, int width, int height);
 
     // Paints color on every pixel of the one-pixel lines from positions[i] to
@@ -134,7 +142,7 @@ public:
     bool AllowAvx2 = true;
     // How many times the first nodes' lines are to paint each pixel; 0 gives
     // every node to the tiles. The picture is the same for every value.
-    double ForcedHeadPaints = HeadPaints;
+    double ForcedHeadPaints = Tuning::Edges::HeadPaints;
 
 private:
     std::unique_ptr<TEdgeFrame> frame_; // the cores' state, kept from frame to frame

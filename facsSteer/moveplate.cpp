@@ -325,7 +325,7 @@ void TMovePlate::ShowPlate()
     SetFontColor(Lbl_Pfad, Shown.StatusColor);
     SetCaption(Lbl_Pfad, Shown.Status);
     SetColor(Shown.Background);
-    const bool pictureShown = PictureChanged || viewChanged_ || searchView_.Stale(*this);
+    const bool pictureShown = searchView_.PictureDue(*this) || viewChanged_;
     if (pictureShown) {
         PictureChanged = false;
         viewChanged_ = false;
@@ -433,7 +433,6 @@ void TMovePlate::FormKeyDown(QObject*, int Key)
         break;
     case TKeyAction::SearchView:
         searchView_.SetOn(!searchView_.On());
-        viewChanged_ = true;
         if (!searchView_.On())
             ShowSearchTip(-1, -1);
         ShowPlate();

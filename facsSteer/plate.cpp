@@ -30,7 +30,7 @@ void TPlate::RebuildGraph()
         Positions[size_t(i)] = {node->X, node->Y};
         shared = shared && node->AttachDist == attach;
     }
-    if (count == 0 || !shared || attach < TNeighbourGrid::MinAttach || attach > TNeighbourGrid::MaxAttach) {
+    if (count == 0 || !shared || attach < Tuning::Grid::MinAttach || attach > Tuning::Grid::MaxAttach) {
         gridReach_ = -1;
         RebuildGraphLiteral();
         return;
@@ -43,12 +43,7 @@ void TPlate::RebuildGraph()
     grid_.Build(Positions, attach, neighbourLists_);
     // A rounded distance below attach keeps either offset at most attach - 1.
     gridReach_ = attach - 1;
-    SpaceNodes();
-}
-
-void TPlate::SpaceNodes()
-{
-    for (int32_t i = 0; i < Nodes.Count(); ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         TBaseShape* node = Nodes[i];
         // NearestIndex keeps its value when nobody is nearer than the limit.
         node->SetNearestDist(TBaseShape::NoNearestDist);
@@ -57,13 +52,16 @@ void TPlate::SpaceNodes()
             node->SetNearestDist(grid_.NearestDistance(i));
             node->SetNearestIndex(nearestIndex);
         }
-        if (!(node->AttachDist > node->NearestDist))
-            continue;
-
-        // The spacing step runs once per neighbour.
-        if (!node->Neighbors.empty())
-            node->Space(*Nodes[node->NearestIndex], node->Neighbors.size());
     }
+}
+
+void TPlate::SpaceNodes()
+{
+    // In node order, as the plain check of every node draws: a node's spacing
+    // reads only its own fields and its nearest node's position, which no
+    // spacing changes, so doing it after every node's check draws the same.
+    for (TBaseShape* node : Nodes)
+        node->SpaceIfCrowded(Nodes);
 }
 
 void TPlate::RebuildGraphLiteral()
@@ -73,7 +71,7 @@ void TPlate::RebuildGraphLiteral()
     for (int32_t i = 0; i < Nodes.Count(); ++i) {
         TBaseShape* node = Nodes[i];
         Positions[size_t(i)] = {node->X, node->Y};
-        node->NeigborCheck(Nodes, i);
+        node->FindNeighbours(Nodes, i);
     }
 }
 
@@ -111,8 +109,6 @@ void TPlate::DrawNodes(TCanvas& Surface)
         node->Draw(Surface);
 }
 
-// Below this many listed edges, lines straight onto the canvas beat any mask.
-static constexpr int64_t FewEdgeLines = 4096;
 
 TPlate::TEdgePlan TPlate::ChooseEdgeWay()
 {
@@ -126,7 +122,7 @@ TPlate::TEdgePlan TPlate::ChooseEdgeWay()
     const int32_t last = LastNodeWithEdges(lines);
     if (last < 0)
         return {TEdgeWay::None, last};
-    if (lines < FewEdgeLines)
+    if (lines < Tuning::Edges::FewEdgeLines)
         return {TEdgeWay::OnCanvas, last};
     if (fromGrid && TEdgePainter::Worthwhile(lines, gridReach_, BackBuffer->Width(), BackBuffer->Height()))
         return {TEdgeWay::Painter, last};

@@ -144,7 +144,8 @@ public:
     TCanvas& PictureCanvas();
 
     // Frame phases, in the order a frame runs them.
-    void RebuildGraph();              // snapshot positions, neighbour check on every node
+    void RebuildGraph();              // snapshot positions, neighbours and nearest node of every node
+    void SpaceNodes();                // stop or push every node with neighbours (draws from RandomInt)
     void MoveNodes();                 // mouse, wrap, move, node by node
     void DrawNodes(TCanvas& Surface); // black plate with a green outline, then every node
     void DrawPath();                  // yellow path from the goal back to the start
@@ -181,7 +182,7 @@ public:
     void ScoreNode(TBaseShape* From, TBaseShape* Reached);
 
     // The frame's graph rebuild written out plainly: every node compared
-    // with every other by its rounded distance. It is the fallback for
+    // with every other by its rounded distance (no spacing: SpaceNodes). It is the fallback for
     // plates the fast path does not take, and the reference that the fast
     // RebuildGraph must match bit for bit. (The plain search, the reference
     // of FindPath, lives with the tests: tests/support/literal_search.h.)
@@ -206,9 +207,6 @@ private:
 
     int32_t barPosition_[3] = {RadiusBar.Position, AttachBar.Position, RepelBar.Position};
 
-    // Sets the nearest node and the velocity of every node from the grid's
-    // results, in node order, drawing from RandomInt as the plain check does.
-    void SpaceNodes();
     // Sorts OpenList by CompareByF with the very quicksort of the list, on
     // copies of the F values, then takes Current out of it.
     void SortOpenListWithout(const TBaseShape* Current);

@@ -243,7 +243,10 @@ bool UnderTree(uint32_t pixel)
 // One line of the tree from (x0, y0) to (x1, y1), both ends included, a
 // pixel per step along the longer axis (Bresenham's walk). It is walked
 // straight on the picture, since it goes only where the picture shows black
-// or an edge.
+// or an edge. Not the canvas's line rule (platform/linerule.h): that one
+// orders the ends and rounds an exact half up, this one walks from (x0, y0)
+// and rounds a half towards it, so about one line in six differs from it by
+// a pixel, and the view's pictures and dumps were made with this one.
 void TreeLine(TCanvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t pixel)
 {
     const int64_t adx = std::abs(int64_t(x1) - x0), ady = std::abs(int64_t(y1) - y0);
@@ -456,6 +459,11 @@ bool TSearchView::Stale(const TPlate& plate) const
     return rule_ != shownRule_ || trace_ != shownTrace_ || shownLanguage_ != Language() || record_.Rule() != rule_ ||
            !record_.Holds(plate) ||
            (record_.Adopted() && !plate.SearchFresh);
+}
+
+bool TSearchView::PictureDue(const TPlate& plate) const
+{
+    return plate.PictureChanged || (plate.Picture && Stale(plate));
 }
 
 const TBitmap* TSearchView::Shown(const TPlate& plate)

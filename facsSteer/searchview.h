@@ -133,6 +133,12 @@ public:
     // search it showed. A face that shows a picture only when the plate
     // drew asks this too.
     bool Stale(const TPlate& plate) const;
+    // True when a face must show the picture anew: the plate drew since it
+    // last did (PictureChanged, which the face clears when it shows), or there
+    // is a picture and the view would now show other than it did (Stale: the
+    // view switched on or off, another rule or step, a new search while
+    // paused). The window and the page's worker both ask this.
+    bool PictureDue(const TPlate& plate) const;
 
     // What the plate image shows now: nullptr while the plate has no picture
     // (the image shows its background). While on, the copy is made anew from

@@ -220,7 +220,7 @@ void MeasureEveryPair(const std::vector<TPoint>& points, int32_t attach, std::ve
     const size_t n = points.size();
     lists.assign(n, {});
     nearest.assign(n, -1);
-    nearestDist.assign(n, TNeighbourGrid::NearestLimit);
+    nearestDist.assign(n, Tuning::Grid::NearestLimit);
     for (size_t i = 0; i < n; ++i)
         for (size_t j = 0; j < n; ++j) {
             if (j == i)
@@ -330,10 +330,12 @@ private slots:
             for (int frame = 0; frame < 3; ++frame) {
                 RandomState = seedFast;
                 fast->RebuildGraph();
+                fast->SpaceNodes();
                 fast->MoveNodes();
                 seedFast = RandomState;
                 RandomState = seedPlain;
                 plain->RebuildGraphLiteral();
+                plain->SpaceNodes();
                 plain->MoveNodes();
                 seedPlain = RandomState;
                 CompareGraphs(*fast, *plain);
@@ -462,9 +464,11 @@ private slots:
         auto plain = MakePlate(plan);
         RandomState = 12345;
         fast->RebuildGraph();
+        fast->SpaceNodes();
         const uint32_t seedFast = RandomState;
         RandomState = 12345;
         plain->RebuildGraphLiteral();
+        plain->SpaceNodes();
         CompareGraphs(*fast, *plain);
         QCOMPARE(seedFast, RandomState);
     }
@@ -492,8 +496,10 @@ private slots:
         auto plain = MakePlate(plan);
         RandomState = 7;
         fast->RebuildGraphLiteral();
+        fast->SpaceNodes();
         RandomState = 7;
         plain->RebuildGraphLiteral();
+        plain->SpaceNodes();
         std::mt19937 random{uint32_t(count)};
         for (int search = 0; search < 40; ++search) {
             const int32_t start = int32_t(random() % uint32_t(count));
@@ -552,8 +558,10 @@ private slots:
                 fast->RebuildGraph();
             else
                 fast->RebuildGraphLiteral();
+            fast->SpaceNodes();
             RandomState = seed;
             plain->RebuildGraphLiteral();
+            plain->SpaceNodes();
             fast->DrawNodes(fast->BackBuffer->Canvas());
             plain->DrawNodes(plain->BackBuffer->Canvas());
             fast->DrawEdges();
@@ -607,8 +615,10 @@ private slots:
                 takePairOut(*fast);
             const uint32_t seed = RandomState;
             fast->RebuildGraph();
+            fast->SpaceNodes();
             RandomState = seed;
             plain->RebuildGraphLiteral();
+            plain->SpaceNodes();
             if (now == TRestChange::PairOutBeforeDraw) {
                 takePairOut(*fast);
                 takePairOut(*plain);
@@ -631,12 +641,15 @@ private slots:
         auto fast = MakePlate(plan);
         auto plain = MakePlate(plan);
         fast->RebuildGraph();
+        fast->SpaceNodes();
         for (int32_t i = 0; i < fast->Nodes.Count(); i += 5) {
             fast->Nodes[i]->SetAttachDist(190);
             plain->Nodes[i]->SetAttachDist(190);
         }
         fast->RebuildGraphLiteral();
+        fast->SpaceNodes();
         plain->RebuildGraphLiteral();
+        plain->SpaceNodes();
         fast->DrawEdges();
         DrawEveryListedEdge(*plain);
         ComparePictures(*fast, *plain);
@@ -716,7 +729,7 @@ private slots:
         for (const int64_t split :
              {int64_t(-1), int64_t(0), int64_t(1), int64_t(383), int64_t(769), int64_t(770), int64_t(1) << 40})
             for (const bool avx2 : {true, false})
-                cases.push_back({split, avx2, TEdgePainter::HeadPaints});
+                cases.push_back({split, avx2, Tuning::Edges::HeadPaints});
         for (const int64_t split : {int64_t(-1), int64_t(383)})
             for (const double head : {0.0, 0.5, 1e9})
                 cases.push_back({split, true, head});
@@ -770,6 +783,7 @@ private slots:
     {
         auto plate = MakePlate(RandomLayout(7, 1500, TLayout::Uniform, 115, 30));
         plate->RebuildGraph();
+        plate->SpaceNodes();
         const int32_t reach = 114;
         TBitmap over(770, 451), after(770, 451);
         TTwoCores cores;
@@ -866,6 +880,7 @@ private slots:
         auto plain = MakePlate(plan);
         for (TPlate* plate : {fast.get(), plain.get()}) {
             plate->RebuildGraphLiteral();
+            plate->SpaceNodes();
             plate->Nodes[0]->Neighbors.assign(firstList.begin(), firstList.end());
             plate->Nodes[1]->Neighbors.assign(secondList.begin(), secondList.end());
             plate->Nodes[2]->Neighbors = {0};

@@ -6,6 +6,8 @@
 #include "facsSteer/keytable.h"
 #include "facsSteer/searchview.h"
 
+#include <QFile>
+#include <QHash>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -94,22 +96,24 @@ void TestKeyboard::scrollBarKeys_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("position");
 
-    // Home and End go to the ends, as on Qt's own scroll bars; Page Up goes
-    // back by the large change and Page Down on.
-    QTest::newRow("Right on the mouse radius steps by 1") << "ScrollBar1" << int(Qt::Key_Right) << 1;
-    QTest::newRow("Left at the mouse radius's minimum changes nothing") << "ScrollBar1" << int(Qt::Key_Left) << 0;
-    QTest::newRow("End takes the mouse radius to 200") << "ScrollBar1" << int(Qt::Key_End) << 200;
-    QTest::newRow("Page Down on the mouse radius steps by its large change of 1")
-        << "ScrollBar1" << int(Qt::Key_PageDown) << 1;
-    QTest::newRow("Left on the attach distance steps back by 1") << "ScrollBar_DistRot" << int(Qt::Key_Left) << 114;
-    QTest::newRow("Right on the attach distance steps by 1") << "ScrollBar_DistRot" << int(Qt::Key_Right) << 116;
-    QTest::newRow("Page Up on the attach distance goes back by 5") << "ScrollBar_DistRot" << int(Qt::Key_PageUp) << 110;
-    QTest::newRow("Page Down on the attach distance goes on by 5") << "ScrollBar_DistRot" << int(Qt::Key_PageDown) << 120;
-    QTest::newRow("Home takes the attach distance to 5") << "ScrollBar_DistRot" << int(Qt::Key_Home) << 5;
-    QTest::newRow("End takes the attach distance to 200") << "ScrollBar_DistRot" << int(Qt::Key_End) << 200;
-    QTest::newRow("Page Up on the repel distance goes back by its large change of 1")
-        << "SB_RepelDistRot" << int(Qt::Key_PageUp) << 29;
-    QTest::newRow("Home takes the repel distance to 1") << "SB_RepelDistRot" << int(Qt::Key_Home) << 1;
+    // The rows the browser test reads too; the keys under the browser's names.
+    const QHash<QString, int> keys{{"ArrowLeft", Qt::Key_Left}, {"ArrowRight", Qt::Key_Right},
+                                   {"ArrowUp", Qt::Key_Up},     {"ArrowDown", Qt::Key_Down},
+                                   {"PageUp", Qt::Key_PageUp},  {"PageDown", Qt::Key_PageDown},
+                                   {"Home", Qt::Key_Home},      {"End", Qt::Key_End}};
+    QFile rows(QStringLiteral(PLATE_SOURCE_DIR "/tests/scrollbar-keys.tsv"));
+    QVERIFY(rows.open(QIODevice::ReadOnly | QIODevice::Text));
+    int count = 0;
+    while (!rows.atEnd()) {
+        const QString line = QString::fromUtf8(rows.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QStringList cells = line.split('\t');
+        QVERIFY2(cells.size() == 4 && keys.contains(cells[2]), qPrintable(line));
+        QTest::newRow(qPrintable(cells[0])) << cells[1] << keys[cells[2]] << cells[3].toInt();
+        ++count;
+    }
+    QVERIFY(count > 0);
 }
 
 // Each key that moves the bar runs its change handler once: the attach

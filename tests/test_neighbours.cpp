@@ -34,6 +34,7 @@ struct Scene {
     {
         if (viaRebuild) {
             plate.RebuildGraph();
+            plate.SpaceNodes();
             return;
         }
         for (int i = 0; i < plate.Nodes.Count(); ++i)
@@ -58,17 +59,11 @@ private slots:
 
     void workedExamplePushed_data();
     void workedExamplePushed();
-    void workedExampleAttachedStops_data() { bothWays(); }
-    void workedExampleAttachedStops();
-    void workedExampleTooFar_data() { bothWays(); }
-    void workedExampleTooFar();
+    void twoNodesThatNoneSpaces_data();
+    void twoNodesThatNoneSpaces();
 
     void singleNode_data() { bothWays(); }
     void singleNode();
-    void exactlyAttachDistApart_data() { bothWays(); }
-    void exactlyAttachDistApart();
-    void justWithinAttachDistStopsWithoutDrawing_data() { bothWays(); }
-    void justWithinAttachDistStopsWithoutDrawing();
     void nearestTieGoesToTheFirst_data() { bothWays(); }
     void nearestTieGoesToTheFirst();
     void attachNotAboveRepelNeverPushes_data() { bothWays(); }
@@ -78,6 +73,8 @@ private slots:
     void threeNeighboursDrawSixTimes_data();
     void threeNeighboursDrawSixTimes();
 
+    void rebuildLeavesTheSpacingToItsOwnStep_data();
+    void rebuildLeavesTheSpacingToItsOwnStep();
     void rebuildSnapshotsPositions();
     void graphIsSymmetricWithoutSelf_data();
     void graphIsSymmetricWithoutSelf();
@@ -132,36 +129,47 @@ void TestNeighbours::workedExamplePushed()
     QCOMPARE(RandomState, SeedAfter(seed, 4));
 }
 
-void TestNeighbours::workedExampleAttachedStops()
+void TestNeighbours::twoNodesThatNoneSpaces_data()
 {
-    QFETCH(bool, viaRebuild);
-    Scene s({{100, 100}, {190, 100}}, 115, 30);
-    RandomState = 777;
-    s.check(viaRebuild);
-
-    QCOMPARE(neighbours(s[0]), QList<int>{1});
-    QCOMPARE(neighbours(s[1]), QList<int>{0});
-    QCOMPARE(s[0]->NearestDist, 90.0);
-    for (int i = 0; i < 2; ++i) {
-        QCOMPARE(s[i]->VX, 0.0);
-        QCOMPARE(s[i]->VY, 0.0);
+    addWays();
+    QTest::addColumn<QPoint>("first");
+    QTest::addColumn<QPoint>("second");
+    QTest::addColumn<double>("nearest");
+    QTest::addColumn<bool>("joined");
+    // Attach 115, repel 30: pushed below 85. Joined nodes stop without a
+    // draw; nodes apart keep their velocities.
+    for (bool via : {true, false}) {
+        const char* way = via ? "through RebuildGraph" : "node by node";
+        QTest::addRow("worked example: 90 apart, joined and stopped, %s", way)
+            << via << QPoint(100, 100) << QPoint(190, 100) << 90.0 << true;
+        QTest::addRow("114 apart, just within the attach distance, %s", way)
+            << via << QPoint(300, 200) << QPoint(300, 314) << 114.0 << true;
+        QTest::addRow("a rounded 114 (root of 12997) counts the same, %s", way)
+            << via << QPoint(0, 0) << QPoint(114, 1) << 114.0 << true;
+        QTest::addRow("worked example: 115 apart, too far, %s", way)
+            << via << QPoint(100, 100) << QPoint(215, 100) << 115.0 << false;
+        QTest::addRow("exactly 115 apart on a slant (a 3-4-5 triangle), %s", way)
+            << via << QPoint(0, 0) << QPoint(69, 92) << 115.0 << false;
     }
-    QCOMPARE(RandomState, 777u);
 }
 
-void TestNeighbours::workedExampleTooFar()
+void TestNeighbours::twoNodesThatNoneSpaces()
 {
     QFETCH(bool, viaRebuild);
-    Scene s({{100, 100}, {215, 100}}, 115, 30);
+    QFETCH(QPoint, first);
+    QFETCH(QPoint, second);
+    QFETCH(double, nearest);
+    QFETCH(bool, joined);
+    Scene s({{first.x(), first.y()}, {second.x(), second.y()}}, 115, 30);
     RandomState = 777;
     s.check(viaRebuild);
 
     for (int i = 0; i < 2; ++i) {
-        QVERIFY(s[i]->Neighbors.empty());
-        QCOMPARE(s[i]->NearestDist, 115.0);
+        QCOMPARE(neighbours(s[i]), joined ? QList<int>{1 - i} : QList<int>{});
+        QCOMPARE(s[i]->NearestDist, nearest);
         QCOMPARE(s[i]->NearestIndex, 1 - i);
-        QCOMPARE(s[i]->VX, 0.25 + i); // velocity as it was
-        QCOMPARE(s[i]->VY, -0.75 - i);
+        QCOMPARE(s[i]->VX, joined ? 0.0 : 0.25 + i); // stopped, or the velocity as it was
+        QCOMPARE(s[i]->VY, joined ? 0.0 : -0.75 - i);
     }
     QCOMPARE(RandomState, 777u);
 }
@@ -182,44 +190,6 @@ void TestNeighbours::singleNode()
     QCOMPARE(s[0]->VX, 0.25);
     QCOMPARE(s[0]->VY, -0.75);
     QCOMPARE(RandomState, 4242u);
-}
-
-void TestNeighbours::exactlyAttachDistApart()
-{
-    QFETCH(bool, viaRebuild);
-    // 3-4-5 triangle scaled: exactly 115 apart on a slant.
-    Scene s({{0, 0}, {69, 92}}, 115, 30);
-    RandomState = 5;
-    s.check(viaRebuild);
-    for (int i = 0; i < 2; ++i) {
-        QVERIFY(s[i]->Neighbors.empty());
-        QCOMPARE(s[i]->NearestDist, 115.0);
-        QCOMPARE(s[i]->VX, 0.25 + i);
-        QCOMPARE(s[i]->VY, -0.75 - i);
-    }
-    QCOMPARE(RandomState, 5u);
-}
-
-void TestNeighbours::justWithinAttachDistStopsWithoutDrawing()
-{
-    QFETCH(bool, viaRebuild);
-    // 114 apart: neighbours; 115 - 30 = 85 is not above 114, so no push.
-    Scene s({{300, 200}, {300, 314}}, 115, 30);
-    RandomState = 5;
-    s.check(viaRebuild);
-    for (int i = 0; i < 2; ++i) {
-        QCOMPARE(neighbours(s[i]), QList<int>{1 - i});
-        QCOMPARE(s[i]->NearestDist, 114.0);
-        QCOMPARE(s[i]->VX, 0.0);
-        QCOMPARE(s[i]->VY, 0.0);
-    }
-    QCOMPARE(RandomState, 5u);
-
-    // A rounded distance of 114 (root of 12997 = 114.0043...) counts the same.
-    Scene r({{0, 0}, {114, 1}}, 115, 30);
-    r.check(viaRebuild);
-    QCOMPARE(neighbours(r[0]), QList<int>{1});
-    QCOMPARE(r[0]->NearestDist, 114.0);
 }
 
 void TestNeighbours::nearestTieGoesToTheFirst()
@@ -310,6 +280,7 @@ void TestNeighbours::threeNeighboursDrawSixTimes()
     RandomState = seed;
     if (viaRebuild) {
         s.plate.RebuildGraph();
+        s.plate.SpaceNodes();
         QCOMPARE(RandomState, SeedAfter(seed, 24));
     } else {
         s[0]->NeigborCheck(s.plate.Nodes, 0);
@@ -321,11 +292,40 @@ void TestNeighbours::threeNeighboursDrawSixTimes()
     QCOMPARE(s[0]->VY, vy);
 }
 
+// The rebuild finds the graph and the nearest nodes and nothing more; the
+// spacing, with its draws, is the frame's next step, on either path.
+void TestNeighbours::rebuildLeavesTheSpacingToItsOwnStep_data()
+{
+    QTest::addColumn<int>("secondAttach");
+    QTest::newRow("the grid (one attach distance)") << 115;
+    QTest::newRow("the plain check (two attach distances)") << 114;
+}
+
+void TestNeighbours::rebuildLeavesTheSpacingToItsOwnStep()
+{
+    QFETCH(int, secondAttach);
+    Scene s({{100, 100}, {110, 100}}, 115, 30);
+    s[1]->SetAttachDist(secondAttach);
+    RandomState = 12345;
+    s.plate.RebuildGraph();
+    QCOMPARE(RandomState, 12345u);
+    QCOMPARE(s[0]->NearestDist, 10.0);
+    QCOMPARE(neighbours(s[0]), QList<int>{1});
+    QCOMPARE(s[0]->VX, 0.25);
+    QCOMPARE(s[1]->VY, -1.75);
+
+    s.plate.SpaceNodes();
+    QCOMPARE(RandomState, SeedAfter(12345, 4));
+    QCOMPARE(s[0]->VX, -0.5); // seed 12345 draws 1 0 0 1: pushed left by 0.5
+    QCOMPARE(s[0]->VY, -1.0);
+}
+
 void TestNeighbours::rebuildSnapshotsPositions()
 {
     Scene s({{5, 6}, {-40, 900}, {2000000000, -7}}, 115, 30);
     s.plate.Positions.assign(9, TPoint{1, 1}); // a larger snapshot from before
     s.plate.RebuildGraph();
+    s.plate.SpaceNodes();
     QCOMPARE(s.plate.Positions.size(), size_t(3));
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(s.plate.Positions[size_t(i)].X, s[i]->X);
@@ -338,6 +338,7 @@ void TestNeighbours::rebuildSnapshotsPositions()
     TPlate empty;
     empty.Positions.assign(4, TPoint{});
     empty.RebuildGraph();
+    empty.SpaceNodes();
     QVERIFY(empty.Positions.empty());
 }
 

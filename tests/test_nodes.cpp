@@ -57,9 +57,8 @@ private slots:
 
     void drawFollowsKind_data();
     void drawFollowsKind();
-    void kindChangeShowsInTheNextDraw();
-    void unknownKindKeepsItsLooks();
-    void neverDrawnUnknownKindIsBlack();
+    void looksFollowTheKindsDrawnInTurn_data();
+    void looksFollowTheKindsDrawnInTurn();
     void drawLeavesItsSettingsOnTheCanvas();
     void baseDrawOnlyPreparesTheCanvas();
     void nodeAtTheEdgeIsClipped();
@@ -134,62 +133,48 @@ void TestNodes::drawFollowsKind()
     QCOMPARE(s.at(20, 20 + radius + 1), clBackground);
 }
 
-void TestNodes::kindChangeShowsInTheNextDraw()
+void TestNodes::looksFollowTheKindsDrawnInTurn_data()
 {
-    Sheet s;
-    TAgent n;
-    n.SetX(20);
-    n.SetY(20);
-    n.SetRadius(3);
-    n.Draw(s.canvas);
-    QCOMPARE(s.firstDrawn(20), 17);
+    QTest::addColumn<int>("radius"); // set before the first draw
+    QTest::addColumn<QList<int>>("kinds"); // drawn one after the other, each on a fresh sheet
+    QTest::addColumn<TColor>("color");
+    QTest::addColumn<int>("radiusAfter");
+    QTest::addColumn<int>("outlineX"); // the green outline's first pixel on the row through the centre
 
-    n.SetKind(nkStart);
-    Sheet s2;
-    n.Draw(s2.canvas);
-    QCOMPARE(s2.at(20, 20), clBlue);
-    QCOMPARE(s2.firstDrawn(20), 15);
-
-    n.SetKind(nkNormal);
-    Sheet s3;
-    n.Draw(s3.canvas);
-    QCOMPARE(n.Radius, 3);
-    QCOMPARE(s3.at(20, 20), clRed);
-    QCOMPARE(s3.firstDrawn(20), 17);
+    QTest::newRow("a normal node keeps its radius")
+        << 3 << QList<int>{nkNormal} << clRed << 3 << 17;
+    QTest::newRow("a kind change shows in the next draw")
+        << 3 << QList<int>{nkNormal, nkStart} << clBlue << 5 << 15;
+    QTest::newRow("a normal node again takes back the radius of a normal one")
+        << 3 << QList<int>{nkNormal, nkStart, nkNormal} << clRed << 3 << 17;
+    QTest::newRow("an unknown kind keeps the looks it had")
+        << 0 << QList<int>{nkStart, 7} << clBlue << 5 << 15;
+    QTest::newRow("an unknown kind never drawn before is black at its own radius")
+        << 3 << QList<int>{-1} << clBlack << 3 << 17;
 }
 
-void TestNodes::unknownKindKeepsItsLooks()
+void TestNodes::looksFollowTheKindsDrawnInTurn()
 {
+    QFETCH(int, radius);
+    QFETCH(QList<int>, kinds);
+    QFETCH(TColor, color);
+    QFETCH(int, radiusAfter);
+    QFETCH(int, outlineX);
     TAgent n;
     n.SetX(20);
     n.SetY(20);
-    n.SetKind(nkStart);
-    Sheet s;
-    n.Draw(s.canvas);
-
-    n.SetKind(7);
-    Sheet s2;
-    n.Draw(s2.canvas);
-    QCOMPARE(n.Color, clBlue);
-    QCOMPARE(n.Radius, 5);
-    QCOMPARE(s2.at(20, 20), clBlue);
-    QCOMPARE(s2.at(s2.firstDrawn(20), 20), clGreen);
-}
-
-void TestNodes::neverDrawnUnknownKindIsBlack()
-{
-    TAgent n;
-    n.SetX(20);
-    n.SetY(20);
-    n.SetRadius(3);
-    n.SetKind(-1);
-    Sheet s;
-    n.Draw(s.canvas);
-    QCOMPARE(n.Color, clBlack);
-    QCOMPARE(n.Radius, 3);
-    QCOMPARE(s.at(20, 20), clBlack);
-    QCOMPARE(s.firstDrawn(20), 17);
-    QCOMPARE(s.at(17, 20), clGreen);
+    n.SetRadius(radius);
+    std::unique_ptr<Sheet> last;
+    for (const int kind : kinds) {
+        n.SetKind(kind);
+        last = std::make_unique<Sheet>();
+        n.Draw(last->canvas);
+    }
+    QCOMPARE(n.Color, color);
+    QCOMPARE(n.Radius, radiusAfter);
+    QCOMPARE(last->at(20, 20), color);
+    QCOMPARE(last->firstDrawn(20), outlineX);
+    QCOMPARE(last->at(outlineX, 20), clGreen);
 }
 
 void TestNodes::drawLeavesItsSettingsOnTheCanvas()

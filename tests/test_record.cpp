@@ -1,7 +1,8 @@
 // Record lines: the animated GIF holds, frame for frame, the pictures that
 // snapshots after each frame show; the lines and files it refuses; and
-// docs/plate.gif is what its script makes. Files that cannot be written whole
-// are test_script_io's, for snapshots and recordings alike.
+// docs/plate.gif shows the snapshots of its script (its bytes are
+// test_docs_pictures'). Files that cannot be written whole are
+// test_script_io's, for snapshots and recordings alike.
 #include "gifwriter.h"
 #include "replay.h"
 
@@ -148,7 +149,6 @@ private slots:
     void plateAloneWithoutAnimationWriterRefusesRecord();
     void paletteHoldsUpTo256Colours_data();
     void paletteHoldsUpTo256Colours();
-    void docsAnimationIsWhatItsScriptMakes();
     void docsAnimationShowsTheSnapshotsOfItsScript();
 };
 
@@ -326,23 +326,6 @@ void TestRecord::paletteHoldsUpTo256Colours()
     std::set<uint32_t> drawn(pictures[0].begin(), pictures[0].end());
     drawn.insert(pictures[1].begin(), pictures[1].end());
     QCOMPARE(std::set<uint32_t>(a.Palette.begin(), a.Palette.begin() + std::ptrdiff_t(drawn.size())), drawn);
-}
-
-void TestRecord::docsAnimationIsWhatItsScriptMakes()
-{
-    // The committed GIF cannot drift from its script, nor from the drawing.
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const std::string remade = dir.filePath(QStringLiteral("plate.gif")).toStdString();
-    std::string err;
-    QVERIFY2(RunLines(DocsLines({"record " + remade + " " + std::to_string(DocsFrames)}), nullptr, &err), err.c_str());
-
-    QFile expected(QString::fromUtf8(DocsAnimation)), actual(QString::fromStdString(remade));
-    QVERIFY(expected.open(QIODevice::ReadOnly));
-    QVERIFY(actual.open(QIODevice::ReadOnly));
-    const QByteArray want = expected.readAll(), got = actual.readAll();
-    QVERIFY2(got == want, qPrintable(QStringLiteral("docs/plate.gif has %1 bytes, its script makes %2")
-                                         .arg(want.size()).arg(got.size())));
 }
 
 void TestRecord::docsAnimationShowsTheSnapshotsOfItsScript()

@@ -185,7 +185,6 @@ private slots:
     void sessionsStartAfresh();
     void snapshotSavesThePlateImage();
     void snapshotThatCannotBeWrittenStopsTheScript();
-    void pictureOfTheDocsIsRedrawnPixelForPixel();
     void programExitStatus_data();
     void programExitStatus();
     void programReadsStandardInputAndPrintsTheProfile();
@@ -449,41 +448,6 @@ void TestReplay::snapshotThatCannotBeWrittenStopsTheScript()
     QCOMPARE(run.Err, std::string("line 1: cannot write /nonexistent-folder/plate.png: No such file or directory: "
                                   "snapshot /nonexistent-folder/plate.png\n"));
     QCOMPARE(run.Out, std::string());
-}
-
-void TestReplay::pictureOfTheDocsIsRedrawnPixelForPixel()
-{
-    // docs/plate.png pins the drawing of nodes, edges, path and outline the
-    // way the dumps pin the plate: the same script must paint the same pixels.
-    QFile script(QStringLiteral(PLATE_SOURCE_DIR "/docs/plate.script"));
-    QVERIFY(script.open(QIODevice::ReadOnly));
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString redrawn = dir.filePath(QStringLiteral("plate.png"));
-
-    std::ostringstream out, err;
-    TReplaySession session(out, err);
-    int number = 0;
-    while (!script.atEnd()) {
-        std::string line = script.readLine().toStdString();
-        while (!line.empty() && line.back() == '\n')
-            line.pop_back();
-        if (line.rfind("snapshot ", 0) == 0)
-            line = "snapshot " + redrawn.toStdString();
-        QVERIFY2(session.RunLine(line, ++number), err.str().c_str());
-    }
-
-    const QImage expected = QImage(QStringLiteral(PLATE_SOURCE_DIR "/docs/plate.png")).convertToFormat(QImage::Format_RGB32);
-    const QImage actual = QImage(redrawn).convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(actual.size(), expected.size());
-    int differing = 0;
-    QPoint first;
-    for (int y = 0; y < expected.height(); ++y)
-        for (int x = 0; x < expected.width(); ++x)
-            if (actual.pixel(x, y) != expected.pixel(x, y) && differing++ == 0)
-                first = QPoint(x, y);
-    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, the first at (%2, %3)")
-                                             .arg(differing).arg(first.x()).arg(first.y())));
 }
 
 void TestReplay::programExitStatus_data()

@@ -25,7 +25,7 @@ struct Graph {
         PlaceNodes(plate, nodes);
         plate.RebuildGraph();
     }
-    // Nodes at the points; repel = attach: no push, no draw.
+    // Nodes at the points; repel = attach: no node would be pushed.
     Graph(const std::vector<TPoint>& at, int attach) : Graph(NodesAt(at, attach, attach)) {}
     TBaseShape* operator[](int i) const { return plate.Nodes[i]; }
     void search(int start, int goal)
@@ -59,9 +59,9 @@ private slots:
     void equalCostReparents();
     void goalAmongTheStartsNeighbours();
     void stepThatReachesTheGoalFinishesItsNeighbours();
-    void startEqualToGoal();
+    void noPathExpandsWhatTheStartReaches_data();
+    void noPathExpandsWhatTheStartReaches();
     void unreachableGoal();
-    void startWithoutNeighbours();
     void unsetStartOrGoalChangesNothing_data();
     void unsetStartOrGoalChangesNothing();
     void oldStartTurnsNormalOnlyAtTheNextSearch();
@@ -171,18 +171,41 @@ void TestSearch::stepThatReachesTheGoalFinishesItsNeighbours()
     QCOMPARE(g.order(g.plate.PathList), QList<int>{1});
 }
 
-void TestSearch::startEqualToGoal()
+void TestSearch::noPathExpandsWhatTheStartReaches_data()
 {
-    // A chain 0 - 1 - 2 and a node 3 apart.
-    Graph g({{0, 0}, {20, 0}, {40, 0}, {500, 500}}, 25);
-    g.search(1, 1);
+    QTest::addColumn<QList<QPoint>>("at");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("goal");
+    QTest::addColumn<QList<int>>("closed");
+    // Attach 25 throughout. A search from a node to itself finds no path and
+    // expands all it reaches; so does one from a node with no neighbours,
+    // which expands only itself.
+    QTest::newRow("start equal to the goal on a chain 0 - 1 - 2, 3 apart")
+        << QList<QPoint>{{0, 0}, {20, 0}, {40, 0}, {500, 500}} << 1 << 1 << QList<int>{0, 1, 2};
+    QTest::newRow("a start without neighbours")
+        << QList<QPoint>{{0, 0}, {300, 0}, {320, 0}} << 0 << 2 << QList<int>{0};
+}
+
+void TestSearch::noPathExpandsWhatTheStartReaches()
+{
+    QFETCH(QList<QPoint>, at);
+    QFETCH(int, start);
+    QFETCH(int, goal);
+    QFETCH(QList<int>, closed);
+    std::vector<TPoint> points;
+    for (const QPoint& p : at)
+        points.push_back({p.x(), p.y()});
+    Graph g(points, 25);
+    g.search(start, goal);
     QVERIFY(!g.plate.PathFound);
-    QCOMPARE(g[1]->Kind, int(nkGoal));
+    QCOMPARE(g[goal]->Kind, int(nkGoal));
     QCOMPARE(g.plate.PathList.Count(), 0);
     QCOMPARE(g.plate.OpenList.Count(), 0);
-    // Everything reachable was expanded.
-    QVERIFY(g[0]->Closed && g[1]->Closed && g[2]->Closed);
-    QVERIFY(!g[3]->Closed);
+    QList<int> expanded;
+    for (int i = 0; i < g.plate.Nodes.Count(); ++i)
+        if (g[i]->Closed)
+            expanded << i;
+    QCOMPARE(expanded, closed);
 }
 
 void TestSearch::unreachableGoal()
@@ -204,18 +227,6 @@ void TestSearch::unreachableGoal()
     QVERIFY(!g[3]->Closed && !g[4]->Closed);
     QCOMPARE(g[2]->Kind, int(nkNormal)); // last search's goal
     QCOMPARE(g[4]->Kind, int(nkGoal));
-}
-
-void TestSearch::startWithoutNeighbours()
-{
-    Graph g({{0, 0}, {300, 0}, {320, 0}}, 25);
-    QVERIFY(g[0]->Neighbors.empty());
-    g.search(0, 2);
-    QVERIFY(!g.plate.PathFound);
-    QVERIFY(g[0]->Closed);
-    QVERIFY(!g[1]->Closed && !g[2]->Closed);
-    QCOMPARE(g.plate.OpenList.Count(), 0);
-    QCOMPARE(g.plate.PathList.Count(), 0);
 }
 
 void TestSearch::unsetStartOrGoalChangesNothing_data()

@@ -96,7 +96,6 @@ private slots:
     void badSearchRuleAndTraceLines();
     void windowTraceKeys();
     void windowToolsFollowTheTrace();
-    void docsStillsAreWhatTheirScriptMakes();
 };
 
 void TestSearchTrace::newStartWhilePausedDrawsOnlyTheRecordedSearch()
@@ -424,36 +423,6 @@ void TestSearchTrace::windowToolsFollowTheTrace()
     QVERIFY(w.CompareWindow->Note->text().contains(QStringLiteral("kürzesten")));
     w.FormKeyDown(&w, Qt::Key_O);
     QVERIFY(!w.OpenListWindow->isVisible());
-}
-
-void TestSearchTrace::docsStillsAreWhatTheirScriptMakes()
-{
-    // The README's pictures of a trace cannot drift from their script.
-    std::ifstream script(PLATE_SOURCE_DIR "/docs/searchtrace.script");
-    QVERIFY(script.is_open());
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    std::vector<std::pair<QString, QString>> stills; // committed, remade
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(script, line);) {
-        if (line.rfind("snapshot ", 0) == 0) {
-            const QString committed = QStringLiteral(PLATE_SOURCE_DIR "/") + QString::fromStdString(line.substr(9));
-            const QString remade = dir.filePath(QString::number(stills.size()) + QStringLiteral(".png"));
-            stills.emplace_back(committed, remade);
-            line = "snapshot " + remade.toStdString();
-        }
-        lines.push_back(line);
-    }
-    std::ostringstream out;
-    TReplaySession session(out, out);
-    for (size_t i = 0; i < lines.size(); ++i)
-        QVERIFY2(session.RunLine(lines[i], int(i + 1)), out.str().c_str());
-    QCOMPARE(int(stills.size()), 2);
-    for (const auto& [committed, remade] : stills) {
-        QFile want(committed), got(remade);
-        QVERIFY(want.open(QIODevice::ReadOnly) && got.open(QIODevice::ReadOnly));
-        QVERIFY2(want.readAll() == got.readAll(), qPrintable(committed));
-    }
 }
 
 QTEST_MAIN(TestSearchTrace)

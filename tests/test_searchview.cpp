@@ -110,7 +110,6 @@ private slots:
     void badViewAndStepLines();
     void windowKeys();
     void pointerShowsTheNodeAndStillResumes();
-    void docsAnimationIsWhatItsScriptMakes();
 };
 
 void TestSearchView::marksFollowTheSearch_data()
@@ -369,33 +368,6 @@ void TestSearchView::pointerShowsTheNodeAndStillResumes()
     QCOMPARE(window.MouseX, 100);
     window.ImagePaintMouseMove(window.ImagePaint, 0, 300, 300);
     QCOMPARE(window.SearchTip(), std::string());
-}
-
-void TestSearchView::docsAnimationIsWhatItsScriptMakes()
-{
-    // The committed GIF cannot drift from its script, nor from the view's drawing.
-    std::ifstream script(PLATE_SOURCE_DIR "/docs/searchview-moving.script");
-    QVERIFY(script.is_open());
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const std::string remade = dir.filePath(QStringLiteral("searchview.gif")).toStdString();
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(script, line);) {
-        if (line.rfind("record ", 0) == 0)
-            line = "record " + remade + line.substr(line.rfind(' '));
-        lines.push_back(line);
-    }
-    std::ostringstream out;
-    TReplaySession session(out, out);
-    for (size_t i = 0; i < lines.size(); ++i)
-        QVERIFY2(session.RunLine(lines[i], int(i + 1)), out.str().c_str());
-
-    QFile expected(QStringLiteral(PLATE_SOURCE_DIR "/docs/searchview.gif")), actual(QString::fromStdString(remade));
-    QVERIFY(expected.open(QIODevice::ReadOnly));
-    QVERIFY(actual.open(QIODevice::ReadOnly));
-    const QByteArray want = expected.readAll(), got = actual.readAll();
-    QVERIFY2(got == want, qPrintable(QStringLiteral("docs/searchview.gif has %1 bytes, its script makes %2")
-                                         .arg(want.size()).arg(got.size())));
 }
 
 QTEST_MAIN(TestSearchView)

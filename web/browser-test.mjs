@@ -308,22 +308,13 @@ async function pauseAndToggle(page) {
 
 // The window's figures for its bars: the mouse radius 0..200 and the repel
 // distance 1..50 with a large change of 1, the attach distance 5..200 with 5.
-// A click is at x pixels into the bar, whose arrows are its height wide.
+// The keys' rows are the window's keyboard test's (tests/scrollbar-keys.tsv);
+// a click is at x pixels into the bar, whose arrows are its height wide.
+const barKeyCases = readFileSync(new URL("../tests/scrollbar-keys.tsv", import.meta.url), "utf8")
+  .split("\n").filter((l) => l && !l.startsWith("#"))
+  .map((l) => l.split("\t")).map(([what, id, key, position]) => [what, id, key, Number(position)]);
 const barCases = [
-  ["Right on the mouse radius steps by 1", "ScrollBar1", "ArrowRight", 1],
-  ["Left at the mouse radius's minimum changes nothing", "ScrollBar1", "ArrowLeft", 0],
-  ["End takes the mouse radius to 200", "ScrollBar1", "End", 200],
-  ["Page Down on the mouse radius steps by its large change of 1", "ScrollBar1", "PageDown", 1],
-  ["Left on the attach distance steps back by 1", "ScrollBar_DistRot", "ArrowLeft", 114],
-  ["Up on the attach distance steps back by 1", "ScrollBar_DistRot", "ArrowUp", 114],
-  ["Right on the attach distance steps by 1", "ScrollBar_DistRot", "ArrowRight", 116],
-  ["Down on the attach distance steps by 1", "ScrollBar_DistRot", "ArrowDown", 116],
-  ["Page Up on the attach distance goes back by 5", "ScrollBar_DistRot", "PageUp", 110],
-  ["Page Down on the attach distance goes on by 5", "ScrollBar_DistRot", "PageDown", 120],
-  ["Home takes the attach distance to 5", "ScrollBar_DistRot", "Home", 5],
-  ["End takes the attach distance to 200", "ScrollBar_DistRot", "End", 200],
-  ["Page Up on the repel distance goes back by its large change of 1", "SB_RepelDistRot", "PageUp", 29],
-  ["Home takes the repel distance to 1", "SB_RepelDistRot", "Home", 1],
+  ...barKeyCases,
   ["A click on the groove right of the thumb goes on by the large change", "ScrollBar_DistRot", 75, 120],
   ["A click on the groove left of the thumb goes back by the large change", "ScrollBar_DistRot", 20, 110],
   ["A click on the right arrow steps by 1", "ScrollBar_DistRot", 91, 116],

@@ -38,7 +38,6 @@ struct TPageFace : TPlateFace {
 // printed, which nobody reads; the error box's text lands in message.
 struct TPagePlate {
     TPageFace face;
-    bool shownViewOn = false; // the view as the picture last handed out had it
     TPlateCursor cursor;      // the keyboard's, shown while the page's plate has the focus
     bool cursorMoved = false; // since the picture was last handed out
     std::ostringstream printed;
@@ -331,16 +330,13 @@ EMSCRIPTEN_KEEPALIVE void plate_session()
     returned += "dump\n";
 }
 
-// 1 when the picture was drawn on since plate_picture last took it.
-// Switching the search view changes the picture without a frame.
+// 1 when the picture is to be taken again since plate_picture last took it:
+// as the window asks (TSearchView::PictureDue), or the keyboard's cursor moved.
 EMSCRIPTEN_KEEPALIVE int plate_picture_changed()
 {
     const TPagePlate& page = Page();
     const TPlate& plate = page.face.Plate();
-    const bool viewSwitched = plate.Picture && page.face.View().On() != page.shownViewOn;
-    // A command while paused changes the search the view shows, not the picture.
-    const bool viewStale = plate.Picture && page.face.View().Stale(plate);
-    return plate.PictureChanged || viewSwitched || viewStale || (plate.Picture && page.cursorMoved) ? 1 : 0;
+    return page.face.View().PictureDue(plate) || (plate.Picture && page.cursorMoved) ? 1 : 0;
 }
 
 // The plate as the script runner's dump prints it, for the browser test.
@@ -397,7 +393,6 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* plate_picture()
     const TBitmap* picture = page.cursor.Over(plate, page.face.ShownPicture());
     if (!picture)
         return nullptr;
-    page.shownViewOn = page.face.View().On();
     page.cursorMoved = false;
     plate.PictureChanged = false;
     const size_t count = size_t(picture->Width()) * size_t(picture->Height());

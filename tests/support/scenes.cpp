@@ -119,6 +119,7 @@ void RunStateFrames(TPlate& plate, int32_t frames)
     // The phases of TPlate::Step that change the plate, in its order.
     for (int32_t k = 0; k < frames; ++k) {
         plate.RebuildGraph();
+        plate.SpaceNodes();
         plate.MoveNodes();
         plate.PathFound = false;
         if (plate.Nodes.Count() > 1)

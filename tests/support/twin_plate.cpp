@@ -113,6 +113,7 @@ void TTwinPlate::PlainFrame()
 {
     TPlate& p = twin_;
     p.RebuildGraphLiteral();
+    p.SpaceNodes();
     p.PathFound = false;
     p.MoveNodes();
     if (p.Nodes.Count() > 1)
