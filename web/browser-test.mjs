@@ -101,9 +101,13 @@ async function typeCount(page, count) {
 }
 
 // Where a point of the plate image lies on the page.
+// Where the plate's point (x, y) stands on the screen: the page may be scaled
+// to fit the screen, and the box is the scaled one.
 async function imagePoint(page, x, y) {
-  const box = await (await page.$("#ImagePaint")).boundingBox();
-  return [box.x + x, box.y + y];
+  const image = await page.$("#ImagePaint");
+  const box = await image.boundingBox();
+  const [width, height] = await image.evaluate((e) => [e.offsetWidth, e.offsetHeight]);
+  return [box.x + (x * box.width) / width, box.y + (y * box.height) / height];
 }
 
 async function framesRun(page, ms) {
@@ -1155,8 +1159,16 @@ async function quiz() {
         ["Vorhersage", true, "false"], "the game's button stands below the window's area, off at start");
   await page.click("#QuizButton");
   await waitFor(page, "the button starts the game and pauses the plate", async () =>
-    (await plate(page)).paused === "1" && (await page.$eval("#QuizButton", (b) => b.getAttribute("aria-pressed"))) === "true");
-  await page.mouse.click(...(await imagePoint(page, 110, 100)));
+    (await plate(page)).paused === "1" && (await page.$eval("#QuizButton", (b) => b.getAttribute("aria-pressed"))) === "true" &&
+    (await page.$eval("#QuizBox", (b) => !b.hidden)));
+  // The box below the window makes the page fit itself anew: click where the plate stands once it has.
+  let point = await imagePoint(page, 110, 100);
+  await waitFor(page, "the page stands still after the game's box showed", async () => {
+    const before = point;
+    point = await imagePoint(page, 110, 100);
+    return before.join() === point.join();
+  });
+  await page.mouse.click(...point);
   await waitFor(page, "a click on the plate is a guess, answered at once", async () =>
     (await text(page, "QuizScore")) === "1 von 1 richtig" && (await text(page, "QuizSaid")).startsWith("Richtig! Knoten 1 "));
   equal((await plate(page)).start, "0", "the click did not pick a new start");
