@@ -4,6 +4,7 @@
 #include "../platform/rtl.h"
 #include "replay.h"
 #include "support/scenes.h"
+#include "support/through_faces.h"
 
 #include "../facsSteer/moveplate.h"
 
@@ -60,31 +61,6 @@ std::string Field(const std::string& dump, const std::string& line, const std::s
         return "<no " + key + ">";
     const size_t from = at + key.size() + 2;
     return text.substr(from, text.find(' ', from) - from);
-}
-
-// What one run of the script prints through a face, standard error after
-// standard output; a bad line ends the run as in plate-replay.
-using TScript = std::vector<std::string>;
-
-std::string ThroughWindow(const TScript& script)
-{
-    std::ostringstream out, err;
-    TReplaySession session(out, err);
-    for (size_t i = 0; i < script.size(); ++i)
-        if (!session.RunLine(script[i], int(i + 1)))
-            break;
-    return out.str() + "--- standard error\n" + err.str();
-}
-
-std::string ThroughPlateAlone(const TScript& script)
-{
-    std::ostringstream out, err;
-    TPlateFace face;
-    TScriptRunner runner(face, out, err);
-    for (size_t i = 0; i < script.size(); ++i)
-        if (!runner.RunLine(script[i], int(i + 1)))
-            break;
-    return out.str() + "--- standard error\n" + err.str();
 }
 
 // Where two outputs part: the line (or, in a long line, the bytes just before

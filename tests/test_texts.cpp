@@ -9,6 +9,7 @@
 #include "replay.h"
 #include "script.h"
 #include "support/scenes.h"
+#include "support/through_faces.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -20,35 +21,6 @@
 #include <sstream>
 
 namespace {
-
-using TScript = std::vector<std::string>;
-
-// What a script prints through a face, standard error after standard output.
-std::string Run(TScriptFace& face, const TScript& script)
-{
-    std::ostringstream out, err;
-    TScriptRunner runner(face, out, err);
-    for (size_t i = 0; i < script.size(); ++i)
-        if (!runner.RunLine(script[i], int(i + 1)))
-            break;
-    return out.str() + "--- standard error\n" + err.str();
-}
-
-std::string ThroughPlateAlone(const TScript& script)
-{
-    TPlateFace face;
-    return Run(face, script);
-}
-
-std::string ThroughWindow(const TScript& script)
-{
-    std::ostringstream out, err;
-    TReplaySession session(out, err);
-    for (size_t i = 0; i < script.size(); ++i)
-        if (!session.RunLine(script[i], int(i + 1)))
-            break;
-    return out.str() + "--- standard error\n" + err.str();
-}
 
 // The places a text leaves for figures: "%1", "%2", ...
 std::set<std::string> Places(const std::string& text)
@@ -276,7 +248,7 @@ void TestTexts::germanDumpsStayAsTheyWere()
 void TestTexts::figuresHelpAndComparisonInEnglish()
 {
     TPlateFace face;
-    Run(face, PlateWithPath);
+    RunOnFace(face, PlateWithPath);
     TPlate& plate = face.Plate();
     QVERIFY(plate.PathFound);
     TSearchRecord record;

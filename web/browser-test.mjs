@@ -13,7 +13,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { createRequire } from "node:module";
-import puppeteer from "puppeteer-core";
+import { launchBrowser } from "./launch-browser.mjs";
 
 const [pagePath, replayPath, browserName = "chromium"] = process.argv.slice(2);
 if (!pagePath || !replayPath || !["chromium", "firefox"].includes(browserName)) {
@@ -38,18 +38,8 @@ function equal(actual, expected, what) {
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Debian's Chromium through the DevTools protocol, or Debian's Firefox ESR
-// through WebDriver BiDi; every check runs in both.
-const browser = await puppeteer.launch(browserName === "firefox" ? {
-  browser: "firefox",
-  executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
-  headless: true,
-} : {
-  executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-  headless: true,
-  // Chromium's sandbox refuses to run as root.
-  args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [],
-});
+// Every check runs in both browsers.
+const browser = await launchBrowser(browserName);
 console.log(`browser: ${await browser.version()}`);
 
 // 792 wide: the window at its designed size, pixel for pixel.

@@ -14,7 +14,7 @@
 //   node web/paint-bench.mjs [chromium|firefox] [--rounds R] [--nodes N,N,...] PAGE.html|NAME=PAGE.html ...
 import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import puppeteer from "puppeteer-core";
+import { launchBrowser } from "./launch-browser.mjs";
 
 const [browserName, ...args] = process.argv.slice(2);
 let rounds = 1, cases = [500, 1000, 2000];
@@ -34,10 +34,7 @@ if (!["chromium", "firefox"].includes(browserName) || pageArgs.length === 0 ||
 }
 const pages = pageArgs.map((arg) => arg.includes("=") ? arg.split("=") : ["page", arg]);
 const Settle = 1000, Count = 4000; // ms
-const browser = await puppeteer.launch(browserName === "firefox"
-  ? { browser: "firefox", executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr", headless: true }
-  : { executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true,
-      args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [] });
+const browser = await launchBrowser(browserName);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function measure(pagePath, nodes) {

@@ -11,7 +11,7 @@ import { readFileSync, readdirSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { gunzipSync, gzipSync } from "node:zlib";
-import puppeteer from "puppeteer-core";
+import { launchBrowser } from "./launch-browser.mjs";
 
 const [pagePath, replayPath, lessonsDir, browserName = "chromium"] = process.argv.slice(2);
 if (!pagePath || !replayPath || !lessonsDir || !["chromium", "firefox"].includes(browserName)) {
@@ -35,15 +35,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // plate-replay on the plate alone: what it prints for the script.
 const desktop = (script) => execFileSync(replayPath, ["--no-window"], { input: script }).toString();
 
-const browser = await puppeteer.launch(browserName === "firefox" ? {
-  browser: "firefox",
-  executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
-  headless: true,
-} : {
-  executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-  headless: true,
-  args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [],
-});
+const browser = await launchBrowser(browserName);
 console.log(`browser: ${await browser.version()}`);
 
 async function openPage(url = pageUrl) {
