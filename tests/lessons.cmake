@@ -14,5 +14,5 @@ foreach(lesson ${lesson_scripts})
     COMMAND ${CMAKE_COMMAND} -DLESSON=${lesson} "-DRUNNERS=${lesson_runners}"
       -DWORK=${CMAKE_CURRENT_BINARY_DIR}/lessons -DPICTURE=${CMAKE_SOURCE_DIR}/docs/lessons/${name}.png
       -P ${CMAKE_CURRENT_SOURCE_DIR}/golden/lessons_check.cmake)
-  set_tests_properties(lesson_${name} PROPERTIES LABELS golden)
+  set_tests_properties(lesson_${name} PROPERTIES LABELS golden ENVIRONMENT "${plate_test_environment}")
 endforeach()
