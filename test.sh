@@ -7,6 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 export PLATE_WERROR=ON
+# Tests run side by side, one a core; the X11 tests keep to themselves
+# (RUN_SERIAL) and a browser test takes two slots.
+jobs="$(nproc)"
 
 times=()
 stage_name=""
@@ -27,15 +30,15 @@ tools/setup.sh all
 
 stage "build and test"
 tools/build.sh release
-ctest --preset release
+ctest --preset release -j "$jobs"
 
 stage "sanitizer build and test (clang)"
 tools/build.sh asan
-ctest --preset asan
+ctest --preset asan -j "$jobs"
 
 stage "thread sanitizer build and test"
 tools/build.sh tsan
-ctest --preset tsan
+ctest --preset tsan -j "$jobs"
 
 stage "browser edition"
 # The page and the node runner, built with emscripten; then the golden scripts
@@ -44,10 +47,10 @@ stage "browser edition"
 tools/build-web.sh
 (cd web && npm ci --no-audit --no-fund)
 cmake --preset release >/dev/null
-ctest --preset release -L web
+ctest --preset release -L web -j "$jobs"
 
 stage "fuzzers"
-tools/fuzz/run-fuzzers.sh 60 30
+tools/fuzz/run-fuzzers.sh 120 30
 
 stage "short soak"
 tools/fuzz/soak.sh --frames 1000 --max-nodes 300

@@ -47,7 +47,7 @@ if(EXISTS ${web_build}/astar-graph.html AND EXISTS ${CMAKE_SOURCE_DIR}/web/node_
     add_test(NAME web_browser_${browser}
       COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/browser-test.mjs
         ${web_build}/astar-graph.html $<TARGET_FILE:plate-replay> ${browser})
-    set_tests_properties(web_browser_${browser} PROPERTIES TIMEOUT 300 LABELS web)
+    set_tests_properties(web_browser_${browser} PROPERTIES TIMEOUT 300 LABELS web PROCESSORS 2)
   endforeach()
 else()
   message(STATUS "web/node_modules missing (npm ci in web/): the browser test is left out")

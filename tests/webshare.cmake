@@ -13,6 +13,6 @@ foreach(case "chromium;/usr/bin/chromium" "firefox;/usr/bin/firefox-esr")
     add_test(NAME web_share_${browser}
       COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/share-test.mjs ${CMAKE_SOURCE_DIR}/build-web/astar-graph.html
         $<TARGET_FILE:plate-replay> ${CMAKE_SOURCE_DIR}/docs/lessons ${browser})
-    set_tests_properties(web_share_${browser} PROPERTIES TIMEOUT 300 LABELS web)
+    set_tests_properties(web_share_${browser} PROPERTIES TIMEOUT 300 LABELS web PROCESSORS 2)
   endif()
 endforeach()
