@@ -154,7 +154,7 @@ QObject* MakeComponent(const TComponent& row, QWidget* parent)
     case TComponentKind::Image: widget = new TImage(parent); break;
     case TComponentKind::Edit: widget = new QLineEdit(text, parent); break;
     case TComponentKind::Events: return new TApplicationEvents(parent);
-    case TComponentKind::Window: break;
+    case TComponentKind::Window: return nullptr; // only the first row, which is the window itself
     }
     widget->setGeometry(Geometry(row));
     if (row.FontPixels > 0)

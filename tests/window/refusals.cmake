@@ -13,6 +13,7 @@ set(cases
   "a kind the window does not know|Label1|1|lable|no kind 'lable'"
   "a parent made after the row|Label4|2|GroupBox9|its parent 'GroupBox9' is no window or group box made before it"
   "a label as a parent|Label4|2|Label1|its parent 'Label1' is no window or group box made before it"
+  "a second window|GroupBox3|1|window|the first row is the window, and no other"
   "a place that is no whole number|Button2|3|35.5|left is a whole number"
   "a caption no catalogue has|Label1|7|caption.cont|the German catalogue has no 'caption.cont'"
   "a colour by name|Label1|9|white|a colour is #rrggbb"
