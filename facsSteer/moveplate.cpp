@@ -16,7 +16,12 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,13 +35,15 @@ TColor FromQColor(const QColor& c)
     return (TColor(c.red()) << 16) | (TColor(c.green()) << 8) | TColor(c.blue());
 }
 
-// The designed fonts: Tahoma at a character height of 10 pixels for the
-// window, 11 for labels and group boxes. A sans-serif stands in where Tahoma
-// is missing.
+// The window's font at a character height of pixels: the families of the
+// window's table, the first one found used.
 QFont DesignFont(int pixels)
 {
+    QStringList families;
+    for (const char* family : WindowFontFamilies)
+        families << QString::fromLatin1(family);
     QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies(families);
     font.setPixelSize(pixels);
     return font;
 }
@@ -60,23 +67,6 @@ void SetFontColor(QWidget* widget, TColor color)
     widget->setPalette(palette);
 }
 
-QLabel* MakeLabel(QWidget* parent, int left, int top, const char* caption, TColor color)
-{
-    auto* label = new QLabel(QString::fromUtf8(caption), parent);
-    label->setFont(DesignFont(11));
-    label->move(left, top);
-    label->adjustSize();
-    SetFontColor(label, color);
-    return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, int left, int top, int width, int height, const char* caption)
-{
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setGeometry(left, top, width, height);
-    return button;
-}
-
 // A horizontal scroll bar whose arrow keys go the way they point, as on the
 // desktop's own scroll bars: Qt's takes the left arrow as a step forward.
 class THorzScrollBar : public QScrollBar {
@@ -94,19 +84,6 @@ protected:
         event->accept();
     }
 };
-
-QScrollBar* MakeScrollBar(QWidget* parent, int left, int top, TBar which)
-{
-    const TBarRange range = TPlate::Range(which);
-    auto* bar = new THorzScrollBar(Qt::Horizontal, parent);
-    bar->setFocusPolicy(Qt::StrongFocus); // by Tab and by click, as the desktop's own scroll bars
-    bar->setGeometry(left, top, 97, 15);
-    bar->setRange(range.Min, range.Max);
-    bar->setSingleStep(1);
-    bar->setPageStep(range.LargeChange);
-    bar->setValue(range.Position);
-    return bar;
-}
 
 // A group box whose caption has a colour of its own. The colour goes to the
 // caption's drawing alone: on the box's palette it would reach the controls
@@ -138,18 +115,52 @@ private:
     mutable qint64 sourceKey_ = 0;
 };
 
-QGroupBox* MakeGroupBox(QWidget* parent, int left, int top, int width, int height, const char* caption,
-                        TColor color)
+QRect Geometry(const TComponent& row)
 {
-    auto* box = new TCaptionBox(QString::fromUtf8(caption), parent, color);
-    box->setGeometry(left, top, width, height);
-    box->setFont(DesignFont(11));
-    return box;
+    return QRect(row.Left, row.Top, row.Width, row.Height);
 }
 
-// The desktop's window colour, which the designed captions of the group boxes use.
-constexpr TColor clWindow = clWhite;
-constexpr TColor clWindowText = clBlack;
+// One component of the window's table, in parent (the window, or a group
+// box made before it), with its designed values. A label's caption comes
+// later, from the catalogue (ShowCaptions).
+QObject* MakeComponent(const TComponent& row, QWidget* parent)
+{
+    const QString text = QString::fromUtf8(row.Text);
+    QWidget* widget = nullptr;
+    switch (row.Kind) {
+    case TComponentKind::Label: {
+        auto* label = new QLabel(text, parent);
+        label->setFont(DesignFont(row.FontPixels));
+        label->move(row.Left, row.Top);
+        label->adjustSize(); // labels size themselves to their text
+        SetFontColor(label, row.Colour);
+        return label;
+    }
+    case TComponentKind::ScrollBar: {
+        auto* bar = new THorzScrollBar(Qt::Horizontal, parent);
+        bar->setFocusPolicy(Qt::StrongFocus); // by Tab and by click, as the desktop's own scroll bars
+        bar->setRange(row.Range.Min, row.Range.Max);
+        bar->setSingleStep(1);
+        // A click beside the thumb moves by the large change; Qt's one page
+        // step stands for that and the thumb's size alike, and the step is
+        // what the user feels.
+        bar->setPageStep(row.Range.LargeChange);
+        bar->setValue(row.Range.Position);
+        widget = bar;
+        break;
+    }
+    case TComponentKind::Button: widget = new QPushButton(text, parent); break;
+    case TComponentKind::GroupBox: widget = new TCaptionBox(text, parent, row.Colour); break;
+    case TComponentKind::Image: widget = new TImage(parent); break;
+    case TComponentKind::Edit: widget = new QLineEdit(text, parent); break;
+    case TComponentKind::Events: return new TApplicationEvents(parent);
+    case TComponentKind::Window: return nullptr; // only the first row, which is the window itself
+    }
+    widget->setGeometry(Geometry(row));
+    if (row.FontPixels > 0)
+        widget->setFont(DesignFont(row.FontPixels));
+    return widget;
+}
 
 } // namespace
 
@@ -169,71 +180,83 @@ TMovePlate::~TMovePlate()
 
 void TMovePlate::CreateComponents()
 {
-    setObjectName(QStringLiteral("MovePlate"));
-    setFont(DesignFont(10));
+    // The window is the table's first row. Nothing is anchored, so a resize
+    // moves and stretches nothing; the outer size is 800 x 623 with a usual
+    // frame.
+    const TComponent& form = WindowComponents[0];
+    setObjectName(QString::fromLatin1(form.Name));
+    setFont(DesignFont(form.FontPixels));
+    SetFontColor(this, form.Colour);
     setAttribute(Qt::WA_OpaquePaintEvent); // paintEvent fills it all
-    // Outer size 800 x 623 with a usual frame; nothing is anchored, so a
-    // resize moves and stretches nothing.
-    resize(792, 584);
-    move(0, 0);
+    resize(form.Width, form.Height);
+    move(form.Left, form.Top);
 
-    // The captions come from the catalogue of the chosen language (ShowCaptions).
-    Label1 = MakeLabel(this, 6, 480, "", clWhite);
-    Label2 = MakeLabel(this, 116, 480, "0000", clWhite);
-    Label3 = MakeLabel(this, 434, 485, "", clWhite);
-    Label_Radius = MakeLabel(this, 500, 485, "____", clWhite);
-    Lbl_Pfad = MakeLabel(this, 260, 485, Shown.Status.c_str(), clRed);
-    ScrollBar1 = MakeScrollBar(this, 538, 481, TBar::Radius);
-    Button_Delete = MakeButton(this, 6, 552, 68, 28, "");
-    Button2 = MakeButton(this, 356, 481, 67, 20, "");
-    Button_Create = MakeButton(this, 152, 479, 68, 20, "");
-    ButtonPause = MakeButton(this, 6, 515, 68, 26, "");
-    GroupBox1 = MakeGroupBox(this, 6, 0, 779, 469, "", clWindowText);
-    ImagePaint = new TImage(GroupBox1);
-    ImagePaint->setGeometry(ImageLeft, ImageTop, ImageWidth, ImageHeight);
-    Edi_NrRed = new QLineEdit(QString::fromLatin1(CountText), this);
-    Edi_NrRed->setGeometry(226, 479, 24, 20);
-    GroupBox2 = MakeGroupBox(this, 434, 510, 353, 73, "", clWindow);
-    Lbl_RepelDistRot = MakeLabel(GroupBox2, 138, 49, "____", clWhite);
-    Label15 = MakeLabel(GroupBox2, 63, 50, "", clWhite);
-    LabelDistRed = MakeLabel(GroupBox2, 138, 25, "____", clWhite);
-    Label7 = MakeLabel(GroupBox2, 51, 25, "", clWhite);
-    // A click beside the thumb moves by 1 here; Qt's one page step stands for
-    // that and the thumb's size alike, and the step is what the user feels.
-    SB_RepelDistRot = MakeScrollBar(GroupBox2, 168, 46, TBar::Repel);
-    ScrollBar_DistRot = MakeScrollBar(GroupBox2, 168, 22, TBar::Attach);
-    GroupBox3 = MakeGroupBox(this, 84, 510, 341, 73, "", clWindow);
-    Label4 = MakeLabel(GroupBox3, 12, 36, "", clWindow);
-    Label5 = MakeLabel(GroupBox3, 12, 48, "", clWindow);
-    Label6 = MakeLabel(GroupBox3, 12, 18, "", clWindow);
-    ApplicationEvents1 = new TApplicationEvents(this);
-
-    // The designer names, so findChild and Qt's tools find the components.
-    const std::pair<QObject*, const char*> names[] = {
-        {Label1, "Label1"}, {Label2, "Label2"}, {Label3, "Label3"}, {Label_Radius, "Label_Radius"},
-        {Lbl_Pfad, "Lbl_Pfad"}, {ScrollBar1, "ScrollBar1"}, {Button_Delete, "Button_Delete"},
-        {Button2, "Button2"}, {Button_Create, "Button_Create"}, {ButtonPause, "ButtonPause"},
-        {GroupBox1, "GroupBox1"}, {ImagePaint, "ImagePaint"}, {Edi_NrRed, "Edi_NrRed"},
-        {GroupBox2, "GroupBox2"}, {Lbl_RepelDistRot, "Lbl_RepelDistRot"}, {Label15, "Label15"},
-        {LabelDistRed, "LabelDistRed"}, {Label7, "Label7"}, {SB_RepelDistRot, "SB_RepelDistRot"},
-        {ScrollBar_DistRot, "ScrollBar_DistRot"}, {GroupBox3, "GroupBox3"}, {Label4, "Label4"},
-        {Label5, "Label5"}, {Label6, "Label6"}, {ApplicationEvents1, "ApplicationEvents1"}};
-    for (const auto& [component, name] : names)
-        component->setObjectName(QString::fromLatin1(name));
+    // Every other row in its order, each in its parent, by the designer's
+    // name, so that findChild and Qt's tools find it.
+    QObject* made[std::size(WindowComponents)] = {this};
+    for (size_t i = 1; i < std::size(WindowComponents); ++i) {
+        const TComponent& row = WindowComponents[i];
+        made[i] = MakeComponent(row, row.Parent < 0 ? this : static_cast<QWidget*>(made[row.Parent]));
+        made[i]->setObjectName(QString::fromLatin1(row.Name));
+    }
+    const auto take = [this](auto*& member, const char* name) {
+        member = dynamic_cast<std::remove_reference_t<decltype(member)>>(findChild<QObject*>(QString::fromLatin1(name)));
+        Q_ASSERT(member);
+    };
+    take(Label1, "Label1");
+    take(Label2, "Label2");
+    take(Label3, "Label3");
+    take(Label_Radius, "Label_Radius");
+    take(Lbl_Pfad, "Lbl_Pfad");
+    take(ScrollBar1, "ScrollBar1");
+    take(Button_Delete, "Button_Delete");
+    take(Button2, "Button2");
+    take(Button_Create, "Button_Create");
+    take(ButtonPause, "ButtonPause");
+    take(GroupBox1, "GroupBox1");
+    take(ImagePaint, "ImagePaint");
+    take(Edi_NrRed, "Edi_NrRed");
+    take(GroupBox2, "GroupBox2");
+    take(Lbl_RepelDistRot, "Lbl_RepelDistRot");
+    take(Label15, "Label15");
+    take(LabelDistRed, "LabelDistRed");
+    take(Label7, "Label7");
+    take(SB_RepelDistRot, "SB_RepelDistRot");
+    take(ScrollBar_DistRot, "ScrollBar_DistRot");
+    take(GroupBox3, "GroupBox3");
+    take(Label4, "Label4");
+    take(Label5, "Label5");
+    take(Label6, "Label6");
+    take(ApplicationEvents1, "ApplicationEvents1");
+    SetCaption(Lbl_Pfad, Shown.Status); // the plate's status from the start on
     ShowCaptions();
 
-    // Tab order within the window, then within the settings box.
-    QWidget::setTabOrder(ScrollBar1, Button_Delete);
-    QWidget::setTabOrder(Button_Delete, Button2);
-    QWidget::setTabOrder(Button2, Button_Create);
-    QWidget::setTabOrder(Button_Create, ButtonPause);
-    QWidget::setTabOrder(ButtonPause, Edi_NrRed);
-    QWidget::setTabOrder(Edi_NrRed, SB_RepelDistRot);
-    QWidget::setTabOrder(SB_RepelDistRot, ScrollBar_DistRot);
+    // The tab order: within each parent by the table's places, a group box's
+    // controls where the box itself stands.
+    QWidget* previous = nullptr;
+    const std::function<void(int32_t)> chain = [&](int32_t parent) {
+        std::vector<int32_t> rows;
+        for (size_t i = 1; i < std::size(WindowComponents); ++i)
+            if (WindowComponents[i].Parent == parent && WindowComponents[i].Tab >= 0)
+                rows.push_back(int32_t(i));
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](int32_t a, int32_t b) { return WindowComponents[a].Tab < WindowComponents[b].Tab; });
+        for (const int32_t row : rows) {
+            if (WindowComponents[row].Kind == TComponentKind::GroupBox) {
+                chain(row);
+                continue;
+            }
+            auto* widget = static_cast<QWidget*>(made[row]);
+            if (previous)
+                QWidget::setTabOrder(previous, widget);
+            previous = widget;
+        }
+    };
+    chain(0);
     // The plate joins at the end, by Tab only: a click on it keeps the focus
     // where it was, as designed.
     ImagePaint->setFocusPolicy(Qt::TabFocus);
-    QWidget::setTabOrder(ScrollBar_DistRot, ImagePaint);
+    QWidget::setTabOrder(previous, ImagePaint);
 }
 
 void TMovePlate::BindEvents()
@@ -501,27 +524,25 @@ void TMovePlate::SetTempo(int32_t perSecond)
 
 void TMovePlate::ShowTitle()
 {
-    setWindowTitle(QString::fromStdString(Tempo() == TFramePacer::Uncapped
-                                              ? Tx("window.title")
-                                              : Tx("window.title-tempo", {IntToStr(Tempo())})));
+    const std::string& title = Tx(WindowComponents[0].Caption);
+    setWindowTitle(QString::fromStdString(
+        Tempo() == TFramePacer::Uncapped ? title : Tx("window.title-tempo", {title, IntToStr(Tempo())})));
 }
 
 void TMovePlate::ShowCaptions()
 {
-    const std::pair<QLabel*, const char*> labels[] = {
-        {Label1, "caption.count"},     {Label3, "caption.radius"}, {Label15, "caption.repel"},
-        {Label7, "caption.attach"},    {Label4, "caption.buttons"}, {Label5, "caption.middle"},
-        {Label6, "caption.first"}};
-    for (const auto& [label, key] : labels)
-        SetCaption(label, Tx(key));
-    const std::pair<QAbstractButton*, const char*> buttons[] = {{Button_Delete, "caption.delete"},
-                                                                {Button2, "caption.toggle"},
-                                                                {Button_Create, "caption.create"},
-                                                                {ButtonPause, "caption.pause"}};
-    for (const auto& [button, key] : buttons)
-        button->setText(QString::fromStdString(Tx(key)));
-    GroupBox2->setTitle(QString::fromStdString(Tx("caption.settings")));
-    GroupBox3->setTitle(QString::fromStdString(Tx("caption.controls")));
+    for (const TComponent& row : WindowComponents) {
+        if (!*row.Caption)
+            continue;
+        const QString caption = QString::fromStdString(Tx(row.Caption));
+        QObject* component = row.Kind == TComponentKind::Window ? this : findChild<QObject*>(row.Name);
+        if (auto* label = qobject_cast<QLabel*>(component))
+            SetCaption(label, Tx(row.Caption));
+        else if (auto* button = qobject_cast<QAbstractButton*>(component))
+            button->setText(caption);
+        else if (auto* box = qobject_cast<QGroupBox*>(component))
+            box->setTitle(caption);
+    }
     ShowTitle();
 }
 

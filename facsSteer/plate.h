@@ -8,6 +8,7 @@
 #include "../agenten/baseshape.h"
 #include "../agenten/neighbourgrid.h"
 #include "../agenten/nodelist.h"
+#include "components.h"
 #include "edgepainter.h"
 #include "../platform/canvas.h"
 #include "../platform/controls.h"
@@ -29,12 +30,6 @@ struct TFrameProfile {
     double RebuildMs = 0, MoveMs = 0, SearchMs = 0, DrawMs = 0, PresentMs = 0, TotalMs = 0;
 };
 
-// The three scroll bars of the window and their designed ranges.
-enum class TBar { Radius, Attach, Repel };
-struct TBarRange {
-    int32_t Min, Max, Position, LargeChange;
-};
-
 // What a face shows besides the picture: the captions of Label2,
 // Label_Radius, LabelDistRed, Lbl_RepelDistRot and Lbl_Pfad, the colour of
 // Lbl_Pfad's text, and the window's background.
@@ -51,18 +46,18 @@ public:
     // A plate larger than this would freeze the program; commands refuse it.
     static constexpr int32_t MaxNodes = 10000;
     // The plate image: its size and its place in the group box around it,
-    // from which the wrap bounds follow.
-    static constexpr int32_t ImageLeft = 7, ImageTop = 11, ImageWidth = 770, ImageHeight = 451;
+    // from which the wrap bounds follow (the window's table, components.h).
+    static constexpr int32_t ImageLeft = WindowComponent("ImagePaint").Left;
+    static constexpr int32_t ImageTop = WindowComponent("ImagePaint").Top;
+    static constexpr int32_t ImageWidth = WindowComponent("ImagePaint").Width;
+    static constexpr int32_t ImageHeight = WindowComponent("ImagePaint").Height;
     // The scroll bars as designed: position at start, range, large change.
-    static constexpr TBarRange RadiusBar{0, 200, 0, 1};
-    static constexpr TBarRange AttachBar{5, 200, 115, 5};
-    static constexpr TBarRange RepelBar{1, 50, 30, 1};
-    static constexpr TBarRange Range(TBar bar)
-    {
-        return bar == TBar::Radius ? RadiusBar : bar == TBar::Attach ? AttachBar : RepelBar;
-    }
+    static constexpr TBarRange RadiusBar = BarRange(TBar::Radius);
+    static constexpr TBarRange AttachBar = BarRange(TBar::Attach);
+    static constexpr TBarRange RepelBar = BarRange(TBar::Repel);
+    static constexpr TBarRange Range(TBar bar) { return BarRange(bar); }
     // The count box's text at start.
-    static constexpr const char* CountText = "40";
+    static constexpr const char* CountText = WindowComponent("Edi_NrRed").Text;
     // Delete 10 Pts drops this many nodes.
     static constexpr int32_t DeleteCount = 10;
     // A click picks the nearest node nearer than this, in pixels.

@@ -22,26 +22,44 @@ struct TTracedAgent : TAgent {
     int id_;
 };
 
-QObject* component(TMovePlate& w, const QString& name)
+// The component of the window's table in row.
+QObject* component(TMovePlate& w, int row)
 {
-    const QHash<QString, QObject*> all = {
-        {"Label1", w.Label1}, {"Label2", w.Label2}, {"Label3", w.Label3}, {"Label_Radius", w.Label_Radius},
-        {"Lbl_Pfad", w.Lbl_Pfad}, {"ScrollBar1", w.ScrollBar1}, {"Button_Delete", w.Button_Delete},
-        {"Button2", w.Button2}, {"Button_Create", w.Button_Create}, {"ButtonPause", w.ButtonPause},
-        {"GroupBox1", w.GroupBox1}, {"ImagePaint", w.ImagePaint}, {"Edi_NrRed", w.Edi_NrRed},
-        {"GroupBox2", w.GroupBox2}, {"Lbl_RepelDistRot", w.Lbl_RepelDistRot}, {"Label15", w.Label15},
-        {"LabelDistRed", w.LabelDistRed}, {"Label7", w.Label7}, {"SB_RepelDistRot", w.SB_RepelDistRot},
-        {"ScrollBar_DistRot", w.ScrollBar_DistRot}, {"GroupBox3", w.GroupBox3}, {"Label4", w.Label4},
-        {"Label5", w.Label5}, {"Label6", w.Label6}, {"ApplicationEvents1", w.ApplicationEvents1},
-    };
-    return all.value(name);
+    if (row == 0)
+        return &w;
+    const QList<QObject*> found = w.findChildren<QObject*>(QString::fromLatin1(WindowComponents[row].Name));
+    return found.size() == 1 ? found.front() : nullptr;
 }
 
-QObject* parentByName(TMovePlate& w, const QString& name)
+// Whether c is a component of kind, as the window makes each kind.
+bool isKind(QObject* c, TComponentKind kind)
 {
-    if (name == "window")
-        return &w;
-    return component(w, name);
+    switch (kind) {
+    case TComponentKind::Window: return dynamic_cast<TMovePlate*>(c);
+    case TComponentKind::Label: return qobject_cast<QLabel*>(c);
+    case TComponentKind::ScrollBar: {
+        auto* bar = qobject_cast<QScrollBar*>(c);
+        return bar && bar->orientation() == Qt::Horizontal;
+    }
+    case TComponentKind::Button: return qobject_cast<QPushButton*>(c);
+    case TComponentKind::GroupBox: return qobject_cast<QGroupBox*>(c);
+    case TComponentKind::Image: return dynamic_cast<TImage*>(c);
+    case TComponentKind::Edit: return qobject_cast<QLineEdit*>(c);
+    case TComponentKind::Events: return dynamic_cast<TApplicationEvents*>(c);
+    }
+    return false;
+}
+
+// What a component shows of its caption.
+QString captionOf(QObject* c)
+{
+    if (auto* label = qobject_cast<QLabel*>(c))
+        return label->text();
+    if (auto* button = qobject_cast<QPushButton*>(c))
+        return button->text();
+    if (auto* box = qobject_cast<QGroupBox*>(c))
+        return box->title();
+    return qobject_cast<QWidget*>(c)->windowTitle();
 }
 
 } // namespace
@@ -58,6 +76,7 @@ private slots:
     void layout_data();
     void layout();
     void everyComponentIsDistinct();
+    void theWindowsFont();
 
     void resizingMovesNothing();
 
@@ -131,113 +150,93 @@ void TestStartup::plateStateAtStart()
     QCOMPARE(w.BackBuffer->Canvas().Pen.Width, 1);
 }
 
+// The bars' rows of the window's table; their values the keyboard's and the
+// page's tests hold to the design.
 void TestStartup::scrollBarsAtStart_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("min");
-    QTest::addColumn<int>("max");
-    QTest::addColumn<int>("position");
-    QTest::addColumn<int>("largeChange");
-
-    QTest::newRow("the mouse radius starts at 0 of 0 to 200") << "ScrollBar1" << 0 << 200 << 0 << 1;
-    QTest::newRow("the attach distance starts at 115 of 5 to 200") << "ScrollBar_DistRot" << 5 << 200 << 115 << 5;
-    QTest::newRow("the repel distance starts at 30 of 1 to 50") << "SB_RepelDistRot" << 1 << 50 << 30 << 1;
+    QTest::addColumn<int>("row");
+    for (size_t i = 0; i < std::size(WindowComponents); ++i)
+        if (WindowComponents[i].Kind == TComponentKind::ScrollBar)
+            QTest::newRow(WindowComponents[i].Name) << int(i);
 }
 
 void TestStartup::scrollBarsAtStart()
 {
-    QFETCH(QString, name);
-    QFETCH(int, min);
-    QFETCH(int, max);
-    QFETCH(int, position);
-    QFETCH(int, largeChange);
+    QFETCH(int, row);
+    const TBarRange range = WindowComponents[row].Range;
 
     TMovePlate w;
-    auto* bar = qobject_cast<QScrollBar*>(component(w, name));
+    auto* bar = qobject_cast<QScrollBar*>(component(w, row));
     QVERIFY(bar);
     QCOMPARE(bar->orientation(), Qt::Horizontal);
-    QCOMPARE(bar->minimum(), min);
-    QCOMPARE(bar->maximum(), max);
-    QCOMPARE(bar->value(), position);
+    QCOMPARE(bar->minimum(), range.Min);
+    QCOMPARE(bar->maximum(), range.Max);
+    QCOMPARE(bar->value(), range.Position);
     QCOMPARE(bar->singleStep(), 1);
-    QCOMPARE(bar->pageStep(), largeChange); // a click beside the thumb
+    QCOMPARE(bar->pageStep(), range.LargeChange); // a click beside the thumb
+    QCOMPARE(w.BarPosition(WindowComponents[row].Bar), range.Position); // the plate's own bar starts there too
 }
 
+// Every row of the window's table, as the window shows it at start.
 void TestStartup::layout_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<bool>("sizedByText"); // labels size themselves: only their place is fixed
-
-    const auto row = [](const char* name, const char* parent, int l, int t, int w, int h, bool text = false) {
-        QTest::newRow(name) << QString(name) << QString(parent) << QRect(l, t, w, h) << text;
-    };
-    row("Label1", "window", 6, 480, 106, 13, true);
-    row("Label2", "window", 116, 480, 24, 13, true);
-    row("Label3", "window", 434, 485, 61, 13, true);
-    row("Label_Radius", "window", 500, 485, 24, 13, true);
-    row("Lbl_Pfad", "window", 260, 485, 86, 13, true);
-    row("ScrollBar1", "window", 538, 481, 97, 15);
-    row("Button_Delete", "window", 6, 552, 68, 28);
-    row("Button2", "window", 356, 481, 67, 20);
-    row("Button_Create", "window", 152, 479, 68, 20);
-    row("ButtonPause", "window", 6, 515, 68, 26);
-    row("GroupBox1", "window", 6, 0, 779, 469);
-    row("ImagePaint", "GroupBox1", 7, 11, 770, 451);
-    row("Edi_NrRed", "window", 226, 479, 24, 20);
-    row("GroupBox2", "window", 434, 510, 353, 73);
-    row("Lbl_RepelDistRot", "GroupBox2", 138, 49, 24, 13, true);
-    row("Label15", "GroupBox2", 63, 50, 73, 13, true);
-    row("LabelDistRed", "GroupBox2", 138, 25, 24, 13, true);
-    row("Label7", "GroupBox2", 51, 25, 86, 13, true);
-    row("SB_RepelDistRot", "GroupBox2", 168, 46, 97, 15);
-    row("ScrollBar_DistRot", "GroupBox2", 168, 22, 97, 15);
-    row("GroupBox3", "window", 84, 510, 341, 73);
-    row("Label4", "GroupBox3", 12, 36, 256, 13, true);
-    row("Label5", "GroupBox3", 12, 48, 216, 13, true);
-    row("Label6", "GroupBox3", 12, 18, 237, 13, true);
-    QTest::newRow("ApplicationEvents1") << QString("ApplicationEvents1") << QString("window") << QRect() << false;
+    QTest::addColumn<int>("row");
+    for (size_t i = 0; i < std::size(WindowComponents); ++i)
+        QTest::newRow(WindowComponents[i].Name) << int(i);
 }
 
 void TestStartup::layout()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, parent);
-    QFETCH(QRect, geometry);
-    QFETCH(bool, sizedByText);
+    QFETCH(int, row);
+    const TComponent& designed = WindowComponents[row];
 
     TMovePlate w;
-    QObject* c = component(w, name);
-    QVERIFY(c);
-    QCOMPARE(c->objectName(), name); // findChild and Qt's tools know it by its designer name
-    QCOMPARE(c->parent(), parentByName(w, parent));
+    QObject* c = component(w, row);
+    QVERIFY2(c, "one component of this name");
+    QCOMPARE(c->objectName(), QString::fromLatin1(designed.Name)); // findChild and Qt's tools know it by its designer name
+    QVERIFY(isKind(c, designed.Kind));
+    if (row > 0)
+        QCOMPARE(c->parent(), designed.Parent < 0 ? &w : component(w, designed.Parent));
+    if (*designed.Caption)
+        QCOMPARE(captionOf(c), QString::fromStdString(Tx(designed.Caption)));
     auto* widget = qobject_cast<QWidget*>(c);
-    if (geometry.isNull()) {
+    if (designed.Kind == TComponentKind::Events) {
         QVERIFY(!widget); // the idle component has no place on the screen
         return;
     }
     QVERIFY(widget);
-    QCOMPARE(widget->pos(), geometry.topLeft());
-    if (!sizedByText)
-        QCOMPARE(widget->size(), geometry.size());
+    if (row > 0) // the window's place is the window manager's once shown
+        QCOMPARE(widget->pos(), QPoint(designed.Left, designed.Top));
+    if (designed.Kind != TComponentKind::Label) // labels size themselves: only their place is fixed
+        QCOMPARE(widget->size(), QSize(designed.Width, designed.Height));
+    const int pixels = designed.FontPixels > 0 ? designed.FontPixels : widget->parentWidget()->font().pixelSize();
+    QCOMPARE(widget->font().pixelSize(), pixels);
+    if (auto* label = qobject_cast<QLabel*>(c))
+        QCOMPARE(TMovePlate::FontColor(label), designed.Colour);
 }
 
 void TestStartup::everyComponentIsDistinct()
 {
     TMovePlate w;
     QSet<QObject*> seen;
-    const QStringList names = {"Label1", "Label2", "Label3", "Label_Radius", "Lbl_Pfad", "ScrollBar1",
-                               "Button_Delete", "Button2", "Button_Create", "ButtonPause", "GroupBox1",
-                               "ImagePaint", "Edi_NrRed", "GroupBox2", "Lbl_RepelDistRot", "Label15",
-                               "LabelDistRed", "Label7", "SB_RepelDistRot", "ScrollBar_DistRot", "GroupBox3",
-                               "Label4", "Label5", "Label6", "ApplicationEvents1"};
-    for (const QString& n : names) {
-        QObject* c = component(w, n);
-        QVERIFY2(c, qPrintable(n));
+    for (size_t i = 1; i < std::size(WindowComponents); ++i) {
+        QObject* c = component(w, int(i));
+        QVERIFY2(c, WindowComponents[i].Name);
         seen.insert(c);
     }
     QCOMPARE(seen.size(), 25);
+}
+
+// Every text of the window in the table's families, the first one found used.
+void TestStartup::theWindowsFont()
+{
+    TMovePlate w;
+    QStringList families;
+    for (const char* family : WindowFontFamilies)
+        families << QString::fromLatin1(family);
+    QCOMPARE(families.front(), QStringLiteral("Tahoma"));
+    for (QWidget* widget : w.findChildren<QWidget*>())
+        QCOMPARE(widget->font().families(), families);
 }
 
 void TestStartup::resizingMovesNothing()

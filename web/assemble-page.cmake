@@ -3,9 +3,17 @@
 # The search view's script runs after the page's, with what the page lends
 # it; then the page's further features, the trace's first, the script player
 # next.
-#   cmake -DPAGE=... [-DFIRST_SCRIPTS=a.js,b.js] -DPAGE_SCRIPT=... -DSEARCH_SCRIPT=... [-DMORE_SCRIPTS=a.js,b.js] -DMODULE=... -DWORKER=... -DOUTPUT=... -P assemble-page.cmake
+#   cmake -DPAGE=... -DWINDOW_TABLE=... -DWINDOW_SCRIPT=... -DCATALOGUE=... [-DFIRST_SCRIPTS=a.js,b.js] -DPAGE_SCRIPT=... -DSEARCH_SCRIPT=... [-DMORE_SCRIPTS=a.js,b.js] -DMODULE=... -DWORKER=... -DOUTPUT=... -P assemble-page.cmake
 cmake_minimum_required(VERSION 3.16)
 file(READ ${PAGE} page)
+# The window's markup, its title and its style's values, from its component
+# table (WINDOW_TABLE, read by WINDOW_SCRIPT, its captions keys of CATALOGUE).
+include(${WINDOW_SCRIPT})
+window_read(${WINDOW_TABLE} ${CATALOGUE})
+window_page(window_title window_style window_markup)
+string(REPLACE "@WINDOW_TITLE@" "${window_title}" page "${page}")
+string(REPLACE "@WINDOW_STYLE@" "${window_style}" page "${page}")
+string(REPLACE "@WINDOW_MARKUP@" "${window_markup}" page "${page}")
 file(READ ${PAGE_SCRIPT} script)
 # What the page's script needs first (the texts), comma-separated in FIRST_SCRIPTS.
 if(FIRST_SCRIPTS)

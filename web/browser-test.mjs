@@ -152,59 +152,82 @@ async function liveRegion() {
 
 // ---- The window: layout, captions, tab order -------------------------------
 
+// The window's component table (facsSteer/window.tsv), from which the page's
+// markup is made, each row by its header's column names ("-" is empty), and
+// the German catalogue its captions are keys of.
+const windowTable = readFileSync(new URL("../facsSteer/window.tsv", import.meta.url), "utf8").split("\n");
+const windowColumns = windowTable.find((l) => l.startsWith("# name\t")).slice(2).split("\t");
+const components = windowTable.filter((l) => l && !l.startsWith("#")).map((l) =>
+  Object.fromEntries(l.split("\t").map((value, i) => [windowColumns[i], value === "-" ? "" : value])));
+const row = Object.fromEntries(components.map((c) => [c.name, c]));
+const german = new Map(readFileSync(new URL("../texts/de.txt", import.meta.url), "utf8").split("\n")
+  .filter((l) => / = /.test(l) && !l.startsWith("#")).map((l) => [l.slice(0, l.indexOf(" = ")), l.slice(l.indexOf(" = ") + 3)]));
+// A component's place within the window's client area: its own within its
+// parent, and its parents'.
+function placeOf(c) {
+  const [left, top] = [Number(c.left), Number(c.top)];
+  if (!c.parent || c.kind === "window")
+    return [left, top];
+  const [parentLeft, parentTop] = row[c.parent].kind === "window" ? [0, 0] : placeOf(row[c.parent]);
+  return [parentLeft + left, parentTop + top];
+}
+const rgb = (hex) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(", ")})`;
+// The designed tab order: within each parent by the places of the table, a
+// group box's controls where the box stands; the plate joins at the end.
+function tabOrder(parent) {
+  return components.filter((c) => c.parent === parent && c.tab !== "").sort((a, b) => a.tab - b.tab)
+    .flatMap((c) => (c.kind === "groupbox" ? tabOrder(c.name) : [c.name]));
+}
+// What the plate writes into labels as it starts: the bars' positions and its status.
+const writtenAtStart = { Label_Radius: "0", LabelDistRed: "115", Lbl_RepelDistRot: "30", Lbl_Pfad: "kein Pfad möglich!" };
+
 async function layout(page) {
-  equal(await page.title(), "A* in Graph", "the page's title is the window's caption");
-  const designed = [
-    // id, left, top, width, height within the client area
-    ["MovePlate", 0, 0, 792, 584], ["ScrollBar1", 538, 481, 97, 15], ["Button_Delete", 6, 552, 68, 28],
-    ["Button2", 356, 481, 67, 20], ["Button_Create", 152, 479, 68, 20], ["ButtonPause", 6, 515, 68, 26],
-    ["GroupBox1", 6, 0, 779, 469], ["ImagePaint", 13, 11, 770, 451], ["Edi_NrRed", 226, 479, 24, 20],
-    ["GroupBox2", 434, 510, 353, 73], ["SB_RepelDistRot", 602, 556, 97, 15], ["ScrollBar_DistRot", 602, 532, 97, 15],
-    ["GroupBox3", 84, 510, 341, 73],
-  ];
+  const form = components[0];
+  equal(await page.title(), german.get(form.caption), "the page's title is the window's caption");
+  const designed = components.filter((c) => !["label", "events"].includes(c.kind))
+    .map((c) => [c.name, ...placeOf(c), Number(c.width), Number(c.height)]);
   const boxes = await page.evaluate((ids) => {
-    const form = document.getElementById("MovePlate").getBoundingClientRect();
+    const client = document.getElementById("MovePlate").getBoundingClientRect();
     return ids.map((id) => {
       const r = document.getElementById(id).getBoundingClientRect();
-      return [id, r.left - form.left, r.top - form.top, r.width, r.height];
+      return [id, r.left - client.left, r.top - client.top, r.width, r.height];
     });
   }, designed.map((d) => d[0]));
   equal(boxes, designed, "every control at its designed place and size");
 
-  const labels = [
-    ["Label1", 6, 480, "Anzahl Knotenpunkte:"], ["Label2", 116, 480, "0000"], ["Label3", 434, 485, "MausRadius:"],
-    ["Label_Radius", 500, 485, "0"], ["Lbl_Pfad", 260, 485, "kein Pfad möglich!"],
-    ["Lbl_RepelDistRot", 572, 559, "30"], ["Label15", 497, 560, "RepelDist. Rot:"],
-    ["LabelDistRed", 572, 535, "115"], ["Label7", 485, 535, "Anlager Dist. Rot:"],
-    ["Label4", 96, 546, "linke / rechte Maustaste : start- / zielNode bestimmen"],
-    ["Label5", 96, 558, "mittlere Maustaste : einzelnen Node erstellen"],
-    ["Label6", 96, 528, "zuerst mit 'Create Nodes' einen Graphen erstellen"],
-  ];
+  const labels = components.filter((c) => c.kind === "label")
+    .map((c) => [c.name, ...placeOf(c), writtenAtStart[c.name] ?? (c.caption ? german.get(c.caption) : c.text)]);
   const shown = await page.evaluate((ids) => {
-    const form = document.getElementById("MovePlate").getBoundingClientRect();
+    const client = document.getElementById("MovePlate").getBoundingClientRect();
     return ids.map((id) => {
       const e = document.getElementById(id), r = e.getBoundingClientRect();
-      return [id, r.left - form.left, r.top - form.top, e.textContent];
+      return [id, r.left - client.left, r.top - client.top, e.textContent];
     });
   }, labels.map((l) => l[0]));
   equal(shown, labels, "every label at its place with its caption at start");
-  equal(await page.$eval("#Lbl_Pfad", (e) => getComputedStyle(e).color), "rgb(255, 0, 0)", "the status starts red");
+  equal(await page.evaluate((ids) => ids.map((id) => getComputedStyle(document.getElementById(id)).color),
+                            components.filter((c) => c.colour && c.kind !== "window").map((c) => c.name)),
+        components.filter((c) => c.colour && c.kind !== "window").map((c) => rgb(c.colour)),
+        "every label and group box in its colour: the status starts red");
+  equal(await page.evaluate((ids) => ids.map((id) => getComputedStyle(document.getElementById(id)).fontSize),
+                            components.filter((c) => c.font).map((c) => c.name)),
+        components.filter((c) => c.font).map((c) => `${c.font.split(" ")[0]}px`), "every text at its designed size");
   equal(await background(page), BLACK, "the window starts black");
-  equal(await page.$eval("#Edi_NrRed", (e) => e.value), "40", "the count box says 40");
+  equal(await page.$eval("#Edi_NrRed", (e) => e.value), row.Edi_NrRed.text, "the count box says 40");
   equal(await page.$$eval("[role=scrollbar]", (bars) => bars.map((b) => [b.id, ...["aria-valuemin", "aria-valuemax",
         "aria-valuenow", "aria-orientation"].map((a) => b.getAttribute(a))])),
-        [["ScrollBar1", "0", "200", "0", "horizontal"], ["SB_RepelDistRot", "1", "50", "30", "horizontal"],
-         ["ScrollBar_DistRot", "5", "200", "115", "horizontal"]], "the scroll bars' ranges, positions and orientation");
-  equal(await page.evaluate(() => document.activeElement.id), "ScrollBar1", "the first focus is on ScrollBar1");
+        components.filter((c) => c.kind === "scrollbar").map((c) => [c.name, c.min, c.max, c.position, "horizontal"]),
+        "the scroll bars' ranges, positions and orientation");
+  const order = tabOrder(form.name).concat("ImagePaint");
+  equal(await page.evaluate(() => document.activeElement.id), order[0], "the first focus is on ScrollBar1");
   equal(await page.$$eval("[tabindex]", (all) => all.filter((e) => e.tabIndex > 0).map((e) => e.id)), [],
         "no positive tabindex: the tab order is the document's");
-  const order = [await page.evaluate(() => document.activeElement.id)];
-  for (let i = 1; i < 9; ++i) {
+  const walked = [await page.evaluate(() => document.activeElement.id)];
+  for (let i = 1; i < order.length; ++i) {
     await page.keyboard.press("Tab");
-    order.push(await page.evaluate(() => document.activeElement.id));
+    walked.push(await page.evaluate(() => document.activeElement.id));
   }
-  equal(order, ["ScrollBar1", "Button_Delete", "Button2", "Button_Create", "ButtonPause", "Edi_NrRed",
-                "SB_RepelDistRot", "ScrollBar_DistRot", "ImagePaint"], "the tab order: the designed one, then the plate");
+  equal(walked, order, "the tab order: the designed one, then the plate");
   await page.focus("#ScrollBar1");
 }
 
@@ -315,8 +338,8 @@ const barCases = [
   ["A click on the left arrow steps back by 1", "ScrollBar_DistRot", 5, 114],
   ["A click on the groove of the repel distance steps by its large change of 1", "SB_RepelDistRot", 70, 31],
 ];
-const barWords = { ScrollBar1: "radius", ScrollBar_DistRot: "attach", SB_RepelDistRot: "repel" };
-const barStart = { ScrollBar1: 0, ScrollBar_DistRot: 115, SB_RepelDistRot: 30 };
+const barWords = Object.fromEntries(components.filter((c) => c.bar).map((c) => [c.name, c.bar]));
+const barStart = Object.fromEntries(components.filter((c) => c.bar).map((c) => [c.name, Number(c.position)]));
 
 async function scrollBars(page) {
   const position = (id) => page.$eval(`#${id}`, (e) => Number(e.getAttribute("aria-valuenow")));
