@@ -53,7 +53,8 @@ enum TLineResult : int32_t {
 };
 
 // How long the page waits for an answer before it gives up on it, shows the
-// error box and goes on. Longer than any request takes on a plate of the
-// largest count, also on a slow machine: the worker answers between frames,
-// and the longest frame takes well under a second there.
+// error box and goes on. The worker answers between two frames, so an answer
+// waits at most for one frame and its own work: a frame of 10000 nodes at the
+// bars' largest attach distance takes about 0.15 s in WebAssembly, and a
+// slow or busy machine has room many times over.
 constexpr int32_t AnswerTimeoutMs = 10000;
