@@ -6,9 +6,14 @@
 set(web_build ${CMAKE_SOURCE_DIR}/build-web)
 find_program(NODE_EXECUTABLE NAMES node nodejs)
 
-# ESLint over the page's modules, its worker, the bundler and the browser
-# tests (web/eslint.config.mjs), once web/node_modules is there; it needs no
+# The page's bundler (web/bundle-test.mjs), and ESLint over the page's
+# modules, its worker, the bundler and the browser tests
+# (web/eslint.config.mjs) once web/node_modules is there; neither needs a
 # build of the browser edition.
+if(NOT (PLATE_SANITIZE OR PLATE_TSAN OR PLATE_FUZZ) AND NODE_EXECUTABLE)
+  add_test(NAME web_bundle COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/bundle-test.mjs)
+  set_tests_properties(web_bundle PROPERTIES LABELS web)
+endif()
 if(NOT (PLATE_SANITIZE OR PLATE_TSAN OR PLATE_FUZZ) AND NODE_EXECUTABLE
    AND EXISTS ${CMAKE_SOURCE_DIR}/web/node_modules/eslint/bin/eslint.js)
   add_test(NAME web_lint

@@ -3,8 +3,9 @@
 // started from a Blob. Each module runs once, in the order the browser runs
 // a module graph: depth first, every import before the module that makes it.
 // Each becomes a function scope that returns its exports; an import becomes
-// a const taken from that object. Stylesheets imported by a module go, in
-// the same order, into the CSS output.
+// a const taken from that object. The stylesheets the modules import go
+// into the CSS output once each, in that same order, as if each were a
+// module that imports nothing.
 //
 // What it reads is the plain part of the module syntax, at the start of a
 // line: `import { a, b as c } from "./x.js";`, `import * as x from "./x.js";`,
