@@ -1,5 +1,5 @@
 // The search view in the page: its toggle, the one-frame button and the help
-// below the window, F1, F2 and F3, and the box with a node's G, H and F at
+// below the window, their keys F1, F2 and F3, and the box with a node's G, H and F at
 // the resting pointer. Like every command, the view and the frame go to the
 // plate as script lines, so a saved session carries them; the plate says
 // whether the view is on and what it knows about a node.
@@ -7,7 +7,7 @@ import "./searchview.css";
 import { beyondButton as button, make } from "./beyond.js";
 import { ask, on, send } from "./channel.js";
 import { errorBox } from "./errorbox.js";
-import { keyActions } from "./keys.js";
+import { keyActions, keyBoxes } from "./keys.js";
 import { at } from "./pointer.js";
 import { Message, Request } from "./protocol.js";
 import { pageTexts, tx } from "./texts.js";
@@ -63,38 +63,9 @@ toggle.addEventListener("click", switchView);
 step.addEventListener("click", () => send("step"));
 helpButton.addEventListener("click", showHelp);
 
-// The keys come from the plate's one key table; each feature of the page
-// registers what its actions do in keyActions, by the table's names. A key
-// acts wherever the focus is, but not behind an open box, and a letter
-// typed into a text box stays typing; a plate-scoped key acts only while
-// the plate has the focus.
+// F1, F2 and F3, by the key table's names; the help box holds the keys back while it is open.
 Object.assign(keyActions, { help: showHelp, view: switchView, step: () => send("step") });
-const table = new Map(); // key -> { name, scope }
-// Asked again when the plate did not answer: without the table no key acts.
-const loadKeys = () => ask({ cmd: Request.Keys }).then((lines) => {
-  for (const line of lines.split("\n").filter(Boolean)) {
-    const [key, name, scope] = line.split("\t");
-    table.set(key, { name, scope });
-  }
-}, loadKeys);
-loadKeys();
-const typing = (target) => target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement ||
-                           target instanceof HTMLSelectElement;
-document.addEventListener("keydown", (event) => {
-  if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey)
-    return;
-  const binding = table.get(event.key.length === 1 ? event.key.toLowerCase() : event.key);
-  const action = binding && keyActions[binding.name];
-  if (!action || (binding.scope === "plate" && document.activeElement !== image))
-    return;
-  if (event.key.length === 1 && typing(event.target))
-    return;
-  if ((errorBox.open || help.open) && event.key === "Escape")
-    return; // the open box closes
-  event.preventDefault();
-  if (!errorBox.open && !help.open)
-    action(event);
-});
+keyBoxes.push(help);
 
 // The box at the resting pointer. The pointer's moves still go to the plate
 // as the page sends them; this only looks. While the pointer rests, each
