@@ -1,7 +1,7 @@
 // The page at any size: the landmark and the heading a screen reader looks
 // for, and the boxes beside the window (help, error, the pointer's figures)
 // grown with the window, so that on a projector every text stays readable.
-// The window and the row below it are scaled as a whole by the page's fit().
+// The window and the row below it are scaled as a whole by fit.js.
 // On a wide screen (a projector, a laptop) the page's own controls stand in a
 // column beside the window instead of below it, so the window takes the
 // screen's height.
