@@ -53,6 +53,15 @@ foreach(case "snapshot;plate;pictures" "record;plate-moving;animations")
     PASS_REGULAR_EXPRESSION "line [0-9]+: this runner cannot write ${what}: ${word} ")
 endforeach()
 
+# The page that run.sh opens carries none of the test build's hooks.
+if(EXISTS ${web_build}/astar-graph.html)
+  add_test(NAME web_page_without_test_hooks
+    COMMAND ${NODE_EXECUTABLE} -e
+      "const page = require('fs').readFileSync(process.argv[1], 'utf8'); const hook = /window\\.plate(Test|Link)\\b/.exec(page); if (hook) { console.error('the page holds ' + hook[0]); process.exit(1); }"
+      ${web_build}/astar-graph.html)
+  set_tests_properties(web_page_without_test_hooks PROPERTIES LABELS web)
+endif()
+
 # The browser test, once in each browser that is installed.
 if(EXISTS ${web_build}/astar-graph-test.html AND EXISTS ${CMAKE_SOURCE_DIR}/web/node_modules/puppeteer-core)
   foreach(case "chromium;/usr/bin/chromium" "firefox;/usr/bin/firefox-esr")
