@@ -7,6 +7,7 @@
 // read, or whose script would pass MaxScriptBytes (counted while it is
 // decompressed, so a small link cannot fill the memory), gets the error box,
 // and the page goes on with its empty plate.
+import "./link.css";
 import { beyondButton, make } from "./beyond.js";
 import { ask } from "./channel.js";
 import { showError } from "./errorbox.js";
@@ -75,7 +76,6 @@ const box = document.body.appendChild(make("dialog", { id: "LinkBox" }));
 box.setAttribute("aria-labelledby", "LinkBoxText");
 box.appendChild(make("p", { id: "LinkBoxText", textContent: shareText("noClipboard") }));
 const field = box.appendChild(make("input", { id: "LinkBoxField", readOnly: true }));
-field.style.width = "420px";
 box.appendChild(make("form", { method: "dialog" })).appendChild(make("button", { textContent: "OK" }));
 // The page fits the window and what lies below it to the screen; it grew.
 const refit = () => window.dispatchEvent(new Event("resize"));
