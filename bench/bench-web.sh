@@ -23,7 +23,7 @@ cd "$(dirname "$0")/.."
 
 if [ "${1:-}" = "--paint" ]; then
     browser="${2:-chromium}"
-    pages=("this=build-web/astar-graph.html" "${@:3}") # with the benchmark's options
+    pages=("this=build-web/astar-graph-test.html" "${@:3}") # with the benchmark's options
     echo "bench-web --paint: $browser, $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores"
     echo
     echo "As the machine is (load average $(cut -d' ' -f1-3 /proc/loadavg)):"

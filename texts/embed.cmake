@@ -1,12 +1,12 @@
 # Builds the catalogues of texts/ into the program and the page: a C++ source
-# with each file's content as it is, and a script that gives the page the
+# with each file's content as it is, and a module that gives the page the
 # same contents. The program and the page parse them alike.
 #   cmake -DTEXTS=dir -DCPP=out.cpp [-DJS=out.js] -P embed.cmake
 cmake_minimum_required(VERSION 3.16)
 file(GLOB files ${TEXTS}/*.txt)
 list(SORT files)
 set(cpp "// Made from texts/*.txt by texts/embed.cmake.\nstruct TBuiltInCatalogue { const char* Code; const char* Text; };\nextern const TBuiltInCatalogue BuiltInCatalogues[] = {\n")
-set(js "// Made from texts/*.txt by texts/embed.cmake.\nconst BuiltInCatalogues = {\n")
+set(js "// Made from texts/*.txt by texts/embed.cmake.\nexport const BuiltInCatalogues = {\n")
 set(count 0)
 foreach(file ${files})
   get_filename_component(code ${file} NAME_WE)

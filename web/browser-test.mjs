@@ -6,7 +6,7 @@
 // page staying responsive through a frame that takes seconds, and the first
 // frames of a fixed scenario giving the same pixels as plate-replay's snapshot.
 //
-//   node web/browser-test.mjs build-web/astar-graph.html build/plate-replay [chromium|firefox]
+//   node web/browser-test.mjs build-web/astar-graph-test.html build/plate-replay [chromium|firefox]
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -447,7 +447,7 @@ async function session() {
   await page.click("#Button_Create");
   await sleep(200);
   await page.evaluate(() => plateTest.hold(true));
-  let p = await plate(page);
+  const p = await plate(page);
   await page.mouse.click(...(await imagePoint(page, ...p.nodeAt[5])));
   await page.mouse.click(...(await imagePoint(page, ...p.nodeAt[30])), { button: "right" });
   await page.mouse.click(...(await imagePoint(page, 400, 200)), { button: "middle" });
@@ -567,8 +567,8 @@ async function scriptPlayback() {
     check((await page.evaluate(() => plateTest.dump())) !== first, "its frames run and reach the page");
     await page.click("#PlayStop");
     await waitFor(page, "the stop button ends it", async () => !(await playing(page)));
-    let held = await page.evaluate(() => plateTest.dump());
-    let session = await page.evaluate(() => plateTest.session());
+    const held = await page.evaluate(() => plateTest.dump());
+    const session = await page.evaluate(() => plateTest.session());
     check(/^text 260\ncreate\nidle \d+\ndump\n$/.test(session), "the session holds the script up to where it stood", session);
     equal(execFileSync(process.execPath, [nodeRunner], { input: session }).toString(), held,
           "and replays to the plate the stop left");
@@ -951,6 +951,39 @@ async function pixelsDifferingFrom(page, pngFile) {
   return (await compareWithPng(page, readFileSync(pngFile).toString("base64"))).differ;
 }
 
+// A request the plate leaves without an answer: the page gives up on it
+// after its wait, says so in the error box and goes on; the node box at the
+// resting pointer, whose question was the one lost, answers again on the
+// next rest, and the plate still takes the page's commands.
+async function lostAnswer() {
+  const page = await openPage();
+  try {
+    await page.evaluate(() => plateTest.hold(true));
+    for (const line of ["text 60", "attach 90", "create", "up left 60 60", "up right 700 400", "idle 3", "view search"])
+      await page.evaluate((l) => plateTest.line(l), line);
+    await page.evaluate(() => plateTest.dropAnswer(plateTest.requests.SearchInfo, 1000));
+    const p = await plate(page);
+    const point = await imagePoint(page, ...p.nodeAt[Number(p.start)]);
+    await page.mouse.move(...point);
+    await waitFor(page, "a request without an answer opens the error box", () => page.$eval("#ErrorBox", (d) => d.open));
+    equal(await text(page, "ErrorText"),
+          "Der Graph hat auf eine Frage der Seite nicht geantwortet. Die Seite arbeitet weiter; was sie gefragt hat, fehlt diesmal.",
+          "the box says that the plate did not answer");
+    check(await page.$eval("#SearchInfo", (e) => e.hidden), "the node box shows no answer it did not get");
+    await page.keyboard.press("Enter");
+    await waitFor(page, "OK closes the box", async () => !(await page.$eval("#ErrorBox", (d) => d.open)));
+
+    await page.mouse.move(5, 650);
+    await page.mouse.move(...point);
+    await waitFor(page, "the next rest shows the node's figures again", () =>
+      page.$eval("#SearchInfo", (e) => !e.hidden && /^Knoten \d+ \(Start\): G 0 /.test(e.textContent)));
+    await page.click("#ButtonPause");
+    await waitFor(page, "the plate still takes the page's commands", async () => (await plate(page)).paused === "1");
+  } finally {
+    await page.close();
+  }
+}
+
 // The toggle and F2 switch the view on the held plate and the page paints
 // plate-replay's pictures with and without it; the box at the resting
 // pointer; F3 and StepFrame run one frame each and leave the pause; the
@@ -1060,6 +1093,11 @@ async function tempo() {
   check(/(^|\n)tempo 60\n(.*\n)*tempo 2\n(.*\n)*tempo max\n/.test(script), "the session carries each tempo chosen", script.slice(0, 120));
   const replayed = execFileSync(process.execPath, [nodeRunner], { input: script }).toString();
   check(replayed === (await page.evaluate(() => plateTest.dump())), "and replays to the page's plate");
+  // A tempo outside the key's round, as a script sets it, gets an option of its own.
+  await page.focus("#ScrollBar1");
+  await page.evaluate(() => plateTest.line("tempo 30"));
+  await waitFor(page, "a script's tempo 30 shows in the select", () =>
+    page.$eval("#Tempo", (e) => e.value === "30" && e.selectedOptions[0].textContent === "30 Bilder/s"));
   await accessible(page, "with the Tempo select");
   await page.close();
 }
@@ -1142,11 +1180,13 @@ async function searchTrace() {
     await accessible(page, "with the trace, its table and the comparison");
 
     await page.select("#TraceRule", "dijkstra");
+    await page.keyboard.press("r");
+    await waitFor(page, "r takes the next rule", () => page.$eval("#TraceRule", (s) => s.value === "greedy"));
     await page.keyboard.press("e");
     await page.keyboard.press("Escape");
     await page.evaluate(() => plateTest.ready());
     const script = await page.evaluate(() => plateTest.session());
-    check(/\npause\ntrace 0\ntrace 1\ntrace 2\nrule dijkstra\ntrace \d+\ntrace off\ndump\n$/.test(script),
+    check(/\npause\ntrace 0\ntrace 1\ntrace 2\nrule dijkstra\nrule greedy\ntrace \d+\ntrace off\ndump\n$/.test(script),
           "the session carries the trace and the rule", script.slice(-120));
     const replayed = execFileSync(process.execPath, [nodeRunner], { input: script }).toString();
     check(replayed === (await page.evaluate(() => plateTest.dump())), "the session replays to the same plate");
@@ -1221,6 +1261,7 @@ try {
   await largeScreen();
   await samePixels();
   await searchView();
+  await lostAnswer();
   await tempo();
   await keyboardPlate();
   await searchTrace();

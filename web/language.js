@@ -2,36 +2,35 @@
 // for (`?lang=en`, or `lang=en` in the fragment). The plate hears it as the
 // script line `lang CODE`, so its captions, messages, help and figures follow
 // and a saved session carries it; the page's own texts follow at once.
-"use strict";
-(() => {
-  const { send } = window.plateFace;
-  const choice = document.getElementById("Beyond").appendChild(document.createElement("select"));
-  choice.id = "LanguageChoice";
-  pageTexts.bind(choice, { title: "page.language-tip", label: "page.language-tip" });
-  for (const code of pageTexts.languages()) {
-    const option = choice.appendChild(document.createElement("option"));
-    option.value = code;
-    option.textContent = pageTexts.name(code);
-  }
-  choice.value = pageTexts.language();
+import { send } from "./channel.js";
+import { onScriptLanguage } from "./face.js";
+import { pageTexts } from "./texts.js";
 
-  // The one way the page changes its language; a code the page has no
-  // catalogue of changes nothing.
-  function chooseLanguage(code) {
-    if (code === pageTexts.language() || !pageTexts.setLanguage(code))
-      return false;
-    send(`lang ${code}`);
+const choice = document.getElementById("Beyond").appendChild(document.createElement("select"));
+choice.id = "LanguageChoice";
+pageTexts.bind(choice, { title: "page.language-tip", label: "page.language-tip" });
+for (const code of pageTexts.languages()) {
+  const option = choice.appendChild(document.createElement("option"));
+  option.value = code;
+  option.textContent = pageTexts.name(code);
+}
+choice.value = pageTexts.language();
+
+// The one way the page changes its language; a code the page has no
+// catalogue of changes nothing.
+export function chooseLanguage(code) {
+  if (code === pageTexts.language() || !pageTexts.setLanguage(code))
+    return false;
+  send(`lang ${code}`);
+  choice.value = code;
+  return true;
+}
+choice.addEventListener("change", () => chooseLanguage(choice.value));
+// A script that the page plays says `lang` to the plate itself; the page follows.
+onScriptLanguage((code) => {
+  if (pageTexts.setLanguage(code))
     choice.value = code;
-    return true;
-  }
-  choice.addEventListener("change", () => chooseLanguage(choice.value));
-  // A script that the page plays says `lang` to the plate itself; the page follows.
-  window.plateFace.followLanguage = (code) => {
-    if (pageTexts.setLanguage(code))
-      choice.value = code;
-  };
-  window.plateFace.chooseLanguage = chooseLanguage;
-  const asked = pageTexts.languageFromAddress(location.href);
-  if (asked)
-    chooseLanguage(asked);
-})();
+});
+const asked = pageTexts.languageFromAddress(location.href);
+if (asked)
+  chooseLanguage(asked);

@@ -12,6 +12,7 @@
 #include "../platform/texts.h"
 #include "../tools/replay/lineecho.h"
 #include "../tools/replay/script.h"
+#include "protocol.h"
 
 #include <emscripten/emscripten.h>
 
@@ -23,9 +24,6 @@
 #include <vector>
 
 namespace {
-
-// What plate_run and plate_play_step report.
-enum : int { LineRan = 0, LineShowsMessage = 1, LineBad = 2, ScriptEnded = 3 };
 
 // The plate alone; the page shows the view's state on its toggle and the
 // pointer's box only while it is on.
@@ -277,7 +275,7 @@ int RepeatTurn(TPagePlate& page)
 
 // Runs the next line of the script being played, or one turn of an idle or
 // step line with a count (so that the page stays responsive and can stop
-// it): what plate_run returns, or ScriptEnded when no line is left. A bad
+// it): what plate_run returns, or LineScriptEnded when no line is left. A bad
 // line, and one longer than any runner reads, end the script.
 EMSCRIPTEN_KEEPALIVE int plate_play_step()
 {
@@ -285,7 +283,7 @@ EMSCRIPTEN_KEEPALIVE int plate_play_step()
     if (page.repeatLeft > 0)
         return RepeatTurn(page);
     if (page.scriptAt >= page.script.size())
-        return ScriptEnded;
+        return LineScriptEnded;
     size_t end = page.script.find('\n', page.scriptAt);
     if (end == std::string::npos)
         end = page.script.size();

@@ -5,65 +5,66 @@
 // the button's own `up` line at the cursor's node, so it moves no pointer and
 // a saved session carries it. The cursor's node is announced: its number, and
 // G, H and F while the search view is on.
-"use strict";
-(() => {
-  const { worker, ask, image } = window.plateFace;
-  const keyActions = window.plateFace.keyActions = window.plateFace.keyActions || {};
-  const form = document.getElementById("MovePlate");
+import "./platekeys.css";
+import { ask, on } from "./channel.js";
+import { keyActions } from "./keys.js";
+import { Message, Request } from "./protocol.js";
 
-  // Last in the document's order, where the tab order wants it; its place on
-  // the screen stays the image's own in the group box.
-  const group = image.parentElement;
-  image.style.left = `${group.offsetLeft + image.offsetLeft}px`;
-  image.style.top = `${group.offsetTop + image.offsetTop}px`;
-  form.appendChild(image);
-  image.tabIndex = 0;
-  image.setAttribute("aria-keyshortcuts", "ArrowLeft ArrowRight ArrowUp ArrowDown s z k");
-  // A click of any button on the plate leaves the focus where it was, as in the window.
-  image.addEventListener("mousedown", (event) => event.preventDefault());
+const image = document.getElementById("ImagePaint");
+const form = document.getElementById("MovePlate");
 
-  const style = document.createElement("style");
-  style.textContent = `
-  #ImagePaint:focus-visible { outline: 2px solid #ff40ff; outline-offset: 1px; }
-  .offscreen { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); white-space: nowrap; }`;
-  document.head.appendChild(style);
-  // What a screen reader says of the cursor's node, outside the window's area.
-  const said = document.getElementById("Stage").parentElement.appendChild(document.createElement("div"));
-  said.id = "PlateCursorInfo";
-  said.className = "offscreen";
-  said.setAttribute("role", "status");
-  said.setAttribute("aria-live", "polite");
+// Last in the document's order, where the tab order wants it; its place on
+// the screen stays the image's own in the group box.
+const group = image.parentElement;
+image.style.left = `${group.offsetLeft + image.offsetLeft}px`;
+image.style.top = `${group.offsetTop + image.offsetTop}px`;
+form.appendChild(image);
+image.tabIndex = 0;
+image.setAttribute("aria-keyshortcuts", "ArrowLeft ArrowRight ArrowUp ArrowDown s z k");
+// A click of any button on the plate leaves the focus where it was, as in the window.
+image.addEventListener("mousedown", (event) => event.preventDefault());
 
-  let focused = false;
-  const cursor = async (message) => {
-    const text = await ask({ cmd: "cursor", shown: focused, ...message });
-    if (focused && said.textContent !== text)
-      said.textContent = text;
-    return text;
-  };
-  image.addEventListener("focus", () => { focused = true; cursor({}); });
-  image.addEventListener("blur", () => { focused = false; cursor({}); });
+// What a screen reader says of the cursor's node, outside the window's area.
+const said = document.getElementById("Stage").parentElement.appendChild(document.createElement("div"));
+said.id = "PlateCursorInfo";
+said.className = "offscreen";
+said.setAttribute("role", "status");
+said.setAttribute("aria-live", "polite");
 
-  const Arrows = { ArrowLeft: 0, ArrowRight: 1, ArrowUp: 2, ArrowDown: 3 };
-  image.addEventListener("keydown", (event) => {
-    const move = Arrows[event.key];
-    if (move === undefined || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey)
-      return;
-    event.preventDefault(); // the page does not scroll
-    cursor({ move });
-  });
-  keyActions["cursor-start"] = () => cursor({ pick: "left" });
-  keyActions["cursor-goal"] = () => cursor({ pick: "right" });
-  keyActions["cursor-node"] = () => cursor({ pick: "middle" });
+let focused = false;
+const cursor = async (message) => {
+  let text;
+  try {
+    text = await ask({ cmd: Request.Cursor, shown: focused, ...message });
+  } catch {
+    return ""; // the error box says the plate did not answer
+  }
+  if (focused && said.textContent !== text)
+    said.textContent = text;
+  return text;
+};
+image.addEventListener("focus", () => { focused = true; cursor({}); });
+image.addEventListener("blur", () => { focused = false; cursor({}); });
 
-  // The figures change under a resting cursor as the plate runs: say them
-  // again when the view is switched.
-  let viewOn = false;
-  worker.addEventListener("message", (event) => {
-    if (event.data.type === "face" && event.data.face.view !== viewOn) {
-      viewOn = event.data.face.view;
-      if (focused)
-        cursor({});
-    }
-  });
-})();
+const Arrows = { ArrowLeft: 0, ArrowRight: 1, ArrowUp: 2, ArrowDown: 3 };
+image.addEventListener("keydown", (event) => {
+  const move = Arrows[event.key];
+  if (move === undefined || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey)
+    return;
+  event.preventDefault(); // the page does not scroll
+  cursor({ move });
+});
+keyActions["cursor-start"] = () => cursor({ pick: "left" });
+keyActions["cursor-goal"] = () => cursor({ pick: "right" });
+keyActions["cursor-node"] = () => cursor({ pick: "middle" });
+
+// The figures change under a resting cursor as the plate runs: say them
+// again when the view is switched.
+let viewOn = false;
+on(Message.Face, (m) => {
+  if (m.face.view !== viewOn) {
+    viewOn = m.face.view;
+    if (focused)
+      cursor({});
+  }
+});

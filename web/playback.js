@@ -5,82 +5,69 @@
 // the page shows how far it is ("Zeile K von N"), and the stop button or
 // Escape ends it, leaving the plate as that line left it. Pause holds the
 // script while it plays, and the plate never sees that click.
-"use strict";
-(() => {
-  const { worker, errorBox } = window.plateFace;
-  const beyond = document.getElementById("Beyond");
+import "./playback.css";
+import { beyond, make } from "./beyond.js";
+import { on, post } from "./channel.js";
+import { errorBox } from "./errorbox.js";
+import { Message, Request } from "./protocol.js";
+import { pageTexts, tx } from "./texts.js";
 
-  const style = document.createElement("style");
-  style.textContent = `
-  #Playback { margin-left: 8px; font: 12px Tahoma, "Liberation Sans", "DejaVu Sans", sans-serif; }
-  #PlayConfirm { font: 12px Tahoma, "Liberation Sans", "DejaVu Sans", sans-serif; padding: 0;
-                 border: 1px solid #404040; background: #f0f0f0; color: #000000; max-width: 460px; }
-  #PlayConfirm p { margin: 0; padding: 12px; }
-  #PlayConfirm form { text-align: right; margin: 0; padding: 0 12px 12px 12px; }
-  #PlayConfirm button { min-width: 75px; margin-left: 6px; }`;
-  document.head.appendChild(style);
+const bar = beyond.appendChild(make("span", { id: "Playback", hidden: true }));
+const progress = bar.appendChild(make("span", { id: "PlayProgress" }));
+progress.setAttribute("role", "status");
+const stop = bar.appendChild(pageTexts.bind(make("button", { id: "PlayStop", type: "button" }),
+                                            { text: "page.play-stop", title: "page.play-stop-tip" }));
+stop.setAttribute("aria-keyshortcuts", "Escape");
 
-  const { make } = window.plateFace;
-  const bar = beyond.appendChild(make("span", { id: "Playback", hidden: true }));
-  const progress = bar.appendChild(make("span", { id: "PlayProgress" }));
-  progress.setAttribute("role", "status");
-  const stop = bar.appendChild(pageTexts.bind(make("button", { id: "PlayStop", type: "button" }),
-                                              { text: "page.play-stop", title: "page.play-stop-tip" }));
-  stop.setAttribute("aria-keyshortcuts", "Escape");
+// Asked before a plate that holds nodes is replaced.
+const confirm = document.body.appendChild(make("dialog", { id: "PlayConfirm" }));
+confirm.setAttribute("aria-labelledby", "PlayConfirmText");
+confirm.appendChild(pageTexts.bind(make("p", { id: "PlayConfirmText" }), { text: "page.play-confirm" }));
+const form = confirm.appendChild(make("form", { method: "dialog" }));
+form.appendChild(pageTexts.bind(make("button", { id: "PlayReplace", value: "replace" }), { text: "page.play-replace" }));
+form.appendChild(pageTexts.bind(make("button", { id: "PlayCancel", value: "cancel" }), { text: "page.play-cancel" }));
 
-  // Asked before a plate that holds nodes is replaced.
-  const confirm = document.body.appendChild(make("dialog", { id: "PlayConfirm" }));
-  confirm.setAttribute("aria-labelledby", "PlayConfirmText");
-  confirm.appendChild(pageTexts.bind(make("p", { id: "PlayConfirmText" }), { text: "page.play-confirm" }));
-  const form = confirm.appendChild(make("form", { method: "dialog" }));
-  form.appendChild(pageTexts.bind(make("button", { id: "PlayReplace", value: "replace" }), { text: "page.play-replace" }));
-  form.appendChild(pageTexts.bind(make("button", { id: "PlayCancel", value: "cancel" }), { text: "page.play-cancel" }));
+let nodes = 0;      // on the plate now, as the face last said
+let playing = false;
+on(Message.Face, (m) => { nodes = m.face.nodes; });
+on(Message.Progress, (m) => {
+  playing = m.playing;
+  bar.hidden = !m.playing;
+  progress.textContent = tx(m.held ? "page.play-line-held" : "page.play-line", m.line, m.lines) + " ";
+});
+on(Message.Played, () => {
+  playing = false;
+  bar.hidden = true;
+});
 
-  let nodes = 0;      // on the plate now, as the face last said
-  let playing = false;
-  worker.addEventListener("message", (event) => {
-    const m = event.data;
-    if (m.type === "face")
-      nodes = m.face.nodes;
-    else if (m.type === "progress") {
-      playing = m.playing;
-      bar.hidden = !m.playing;
-      progress.textContent = tx(m.held ? "page.play-line-held" : "page.play-line", m.line, m.lines) + " ";
-    } else if (m.type === "played") {
-      playing = false;
-      bar.hidden = true;
-    }
-  });
+const stopPlaying = () => post({ cmd: Request.StopPlay });
+stop.addEventListener("click", stopPlaying);
+document.addEventListener("keydown", (event) => {
+  // Escape closes an open box first, as it always does.
+  if (event.key === "Escape" && playing && !errorBox.open && !document.querySelector("dialog[open]")) {
+    event.preventDefault();
+    stopPlaying();
+  }
+});
 
-  const stopPlaying = () => worker.postMessage({ cmd: "stopPlay" });
-  stop.addEventListener("click", stopPlaying);
-  document.addEventListener("keydown", (event) => {
-    // Escape closes an open box first, as it always does.
-    if (event.key === "Escape" && playing && !errorBox.open && !document.querySelector("dialog[open]")) {
-      event.preventDefault();
-      stopPlaying();
-    }
-  });
-
-  const start = (bytes) => {
-    bar.hidden = false;
-    progress.textContent = tx("page.play-new") + " ";
-    worker.postMessage({ cmd: "play", bytes }, [bytes]);
-  };
-  // page.js hands every opened or dropped file here. Its bytes are read at
-  // once: the file may be gone by the time the user has answered.
-  window.platePlayScript = async (file) => {
-    const bytes = await file.arrayBuffer();
-    if (nodes === 0) {
+const start = (bytes) => {
+  bar.hidden = false;
+  progress.textContent = tx("page.play-new") + " ";
+  post({ cmd: Request.Play, bytes }, [bytes]);
+};
+// Every opened or dropped file, lesson and linked script comes here. Its
+// bytes are read at once: the file may be gone by the time the user has answered.
+export async function playScript(file) {
+  const bytes = await file.arrayBuffer();
+  if (nodes === 0) {
+    start(bytes);
+    return;
+  }
+  confirm.returnValue = "";
+  confirm.addEventListener("close", () => {
+    if (confirm.returnValue === "replace")
       start(bytes);
-      return;
-    }
-    confirm.returnValue = "";
-    confirm.addEventListener("close", () => {
-      if (confirm.returnValue === "replace")
-        start(bytes);
-    }, { once: true });
-    confirm.showModal();
-    document.getElementById("PlayReplace").focus();
-  };
-})();
+  }, { once: true });
+  confirm.showModal();
+  document.getElementById("PlayReplace").focus();
+}

@@ -5,7 +5,7 @@
 // shows its error box and leaves a working empty plate; every lesson of the
 // menu plays to plate-replay's plate without a box; l brings the menu.
 //
-//   node web/share-test.mjs build-web/astar-graph.html build/plate-replay docs/lessons [chromium|firefox]
+//   node web/share-test.mjs build-web/astar-graph-test.html build/plate-replay docs/lessons [chromium|firefox]
 import { execFileSync } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 import { join, resolve } from "node:path";

@@ -2,8 +2,9 @@
 // into BuiltInCatalogues by the build), read the same way, and the language
 // the page shows now. German at start. Elements that carry a text say so by
 // key (data-text, data-title, data-label) and follow every change.
-"use strict";
-const pageTexts = (() => {
+import { BuiltInCatalogues } from "./catalogues.js";
+
+export const pageTexts = (() => {
   // `key = text` a line; "\n" a line break, "\\" a backslash; '#' comments.
   function parse(source) {
     const catalogue = new Map();
@@ -79,6 +80,6 @@ const pageTexts = (() => {
     onLanguage: (listener) => listeners.push(listener),
   };
 })();
-const tx = pageTexts.tx;
+export const tx = pageTexts.tx;
 // The page's fixed texts, German at start, from the catalogue too.
 pageTexts.setLanguage("de");

@@ -5,7 +5,8 @@
 // the replay script, run by the same runner as plate-replay's. The worker
 // copies the newest picture into a buffer the page has handed back and sends
 // it; the page paints it at its next display refresh.
-"use strict";
+import { LineResult, Message, Request } from "./protocol.js";
+
 // Messages that come while the module still compiles wait for it.
 const early = [];
 onmessage = (event) => early.push(event);
@@ -38,8 +39,7 @@ createPlateModule().then((plate) => {
     width: plate.cwrap("plate_picture_width", "number", [])(),
     height: plate.cwrap("plate_picture_height", "number", [])(),
   };
-  // What plate_run and plate_play_step report.
-  const RAN = 0, SHOWS_MESSAGE = 1, BAD = 2, ENDED = 3;
+  const { ShowsMessage, Bad, ScriptEnded } = LineResult;
 
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
@@ -126,7 +126,7 @@ createPlateModule().then((plate) => {
     const face = text();
     if (face !== lastFace) {
       lastFace = face;
-      postMessage({ type: "face", face: JSON.parse(face), lines });
+      postMessage({ type: Message.Face, face: JSON.parse(face), lines });
     }
     if (atPage === Buffers || serial === sentSerial)
       return;
@@ -142,15 +142,15 @@ createPlateModule().then((plate) => {
     ++atPage;
     sentAt = clock();
     sentSerial = serial;
-    postMessage({ type: "picture", buffer, width: api.width, height: api.height, serial }, [buffer]);
+    postMessage({ type: Message.Picture, buffer, width: api.width, height: api.height, serial }, [buffer]);
   }
 
   // What a line did: the error box holds the frames until it is closed, as
   // the window's modal loop does; a bad line is shown in the box as well.
   function outcome(result) {
-    if (result === SHOWS_MESSAGE || result === BAD) {
+    if (result === ShowsMessage || result === Bad) {
       errorOpen = true;
-      postMessage({ type: "error", text: text(), bad: result === BAD });
+      postMessage({ type: Message.Error, text: text(), bad: result === Bad });
     }
     // Every line is input: it wakes a sleeping plate, as a message wakes the loop.
     awake = true;
@@ -160,11 +160,11 @@ createPlateModule().then((plate) => {
   }
   function playLine() {
     const result = api.playStep();
-    if (result !== ENDED)
+    if (result !== ScriptEnded)
       outcome(result);
-    if (result === ENDED || result === BAD) {
+    if (result === ScriptEnded || result === Bad) {
       playing = false;
-      postMessage({ type: "played" });
+      postMessage({ type: Message.Played });
     }
   }
   // Lines (and turns of a repeated line) for about one display refresh, then
@@ -178,14 +178,21 @@ createPlateModule().then((plate) => {
     postProgress();
   }
   function postProgress() {
-    postMessage({ type: "progress", playing, held: playHeld, line: api.playLine(), lines: api.playLines() });
+    postMessage({ type: Message.Progress, playing, held: playHeld, line: api.playLine(), lines: api.playLines() });
   }
 
-  const reply = (m, value, transfer) => postMessage({ type: "reply", id: m.id, value }, transfer || []);
+  // The answer to a request; the tests may have the worker leave one unanswered.
+  let dropped = null;     // the cmd whose next request gets no answer
+  const reply = (m, value, transfer) => {
+    if (m.cmd === dropped)
+      dropped = null;
+    else
+      postMessage({ type: Message.Reply, id: m.id, value }, transfer || []);
+  };
   onmessage = (event) => {
     const m = event.data;
     switch (m.cmd) {
-    case "line":
+    case Request.Line:
       ++lines;
       // While a script plays, the plate is the script's: Pause holds the
       // script or lets it go on, and every other command is dropped.
@@ -195,75 +202,75 @@ createPlateModule().then((plate) => {
       } else if (!errorOpen && !playing) // behind the open box, commands that were waiting are dropped
         runLine(m.line);
       break;
-    case "play":
+    case Request.Play:
       api.play(...toPlate(new Uint8Array(m.bytes)));
       playing = true;
       playHeld = false;
       awake = true;
       lastFace = ""; // a fresh plate
       break;
-    case "stopPlay":
+    case Request.StopPlay:
       if (playing) {
         api.playStop();
         playing = false;
         playHeld = false;
         awake = true;
         postProgress();
-        postMessage({ type: "played", stopped: true });
+        postMessage({ type: Message.Played, stopped: true });
       }
       break;
-    case "session": {
+    case Request.Session: {
       api.session();
       const bytes = textBytes();
       reply(m, bytes.buffer, [bytes.buffer]);
       break;
     }
-    case "ready":
+    case Request.Ready:
       spares.push(m.buffer);
       --atPage;
       painted = m.painted;
       refreshMs = m.refreshMs;
       refreshAt = m.refreshAt;
       break;
-    case "errorClosed":
+    case Request.ErrorClosed:
       errorOpen = false;
       awake = true;
       lastFace = ""; // the bars show the plate's positions again, past dropped moves
       break;
-    case "hold":
+    case Request.Hold:
       held = m.on;
       reply(m, held);
       break;
-    case "frames":
+    case Request.Frames:
       for (let k = 0; k < m.k; ++k)
         runFrame();
       publish();
       reply(m, serial);
       break;
-    case "count":
+    case Request.Count:
       reply(m, frames);
       break;
-    case "timeline":
+    case Request.Timeline:
       reply(m, timeline);
       timeline = m.on ? [] : null;
       break;
-    case "dump":
+    case Request.Dump:
       api.dump();
       reply(m, text());
       break;
-    case "searchInfo":
+    case Request.SearchInfo:
       api.searchInfo(m.x, m.y);
       reply(m, text());
       break;
-    case "help":
+    case Request.Help:
       api.help();
       reply(m, text());
       break;
-    case "keys":
+    case Request.Keys:
       api.keys();
       reply(m, text());
       break;
-    case "cursor":
+    case Request.Cursor:
       // A pick at the keyboard's cursor is the button's own line at its
       // node, so the session carries it as the mouse's click.
       if (m.pick && !errorOpen) {
@@ -274,13 +281,17 @@ createPlateModule().then((plate) => {
       api.cursor(m.shown ? 1 : 0, m.move === undefined ? -1 : m.move);
       reply(m, text());
       break;
-    case "openTable":
+    case Request.OpenTable:
       api.openTable(m.rows);
       reply(m, JSON.parse(text()));
       break;
-    case "compare":
+    case Request.Compare:
       api.compare();
       reply(m, JSON.parse(text()));
+      break;
+    case Request.DropAnswer:
+      reply(m, true);
+      dropped = m.of;
       break;
     }
     publish();

@@ -35,7 +35,7 @@ endforeach()
 if(FORMAT STREQUAL "cpp")
   file(WRITE ${OUTPUT}.new "// Made from docs/lessons/ by tools/replay/lessons.cmake.\n#include \"lessons.h\"\n\nconst TLesson ReadyLessons[] = {\n${entries}};\nconst size_t ReadyLessonCount = sizeof ReadyLessons / sizeof ReadyLessons[0];\n")
 else()
-  file(WRITE ${OUTPUT}.new "// Made from docs/lessons/ by tools/replay/lessons.cmake.\n\"use strict\";\nwindow.plateLessons = [\n${entries}];\n")
+  file(WRITE ${OUTPUT}.new "// Made from docs/lessons/ by tools/replay/lessons.cmake.\nexport const Lessons = [\n${entries}];\n")
 endif()
 # Only a changed file is written anew, so that nothing rebuilds without need.
 file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
