@@ -58,17 +58,16 @@ size_t FirstSlot(const TBaseShape* node, size_t size)
 
 void TSearchRecord::IndexReached(const TPlate& plate)
 {
-    int32_t reached = 0;
+    reached_.clear();
     for (int32_t i = 0; i < count_; ++i)
-        reached += plate.Nodes[i]->Closed || plate.Nodes[i]->InOpenList;
+        if (plate.Nodes[i]->Closed || plate.Nodes[i]->InOpenList)
+            reached_.push_back(i);
     size_t size = 16;
-    while (size < 2 * size_t(reached))
+    while (size < 2 * reached_.size())
         size *= 2;
     slots_.assign(size, {nullptr, -1});
-    for (int32_t i = 0; i < count_; ++i) {
+    for (const int32_t i : reached_) {
         const TBaseShape* node = plate.Nodes[i];
-        if (!node->Closed && !node->InOpenList)
-            continue;
         size_t at = FirstSlot(node, size);
         while (slots_[at].first)
             at = (at + 1) & (size - 1);
@@ -151,10 +150,8 @@ void TSearchRecord::Adopt(const TPlate& plate)
     // the path) was reached by it: closed or waiting.
     IndexReached(plate);
     const auto index = [&](const TBaseShape* node) { return ReachedIndex(node); };
-    for (int32_t i = 0; i < count_; ++i) {
+    for (const int32_t i : reached_) {
         const TBaseShape& node = *plate.Nodes[i];
-        if (!node.Closed && !node.InOpenList)
-            continue;
         const int32_t parent = i == start_ ? -1 : index(node.Parent);
         SetScore(i, 0, {node.G, node.H, node.F, parent});
         if (node.Closed) {

@@ -171,6 +171,7 @@ private:
     // table of open addressing, at least half of it empty,, since a plate of
     // 2000 nodes gives a thousand of them a frame.
     std::vector<std::pair<const TBaseShape*, int32_t>> slots_;
+    std::vector<int32_t> reached_; // the positions of those nodes, ascending
     void IndexReached(const TPlate& plate);
     int32_t ReachedIndex(const TBaseShape* node) const; // -1 for a node not reached
     std::vector<TPoint> at_;                           // every node's position as recorded
