@@ -619,9 +619,7 @@ void TMovePlate::ShowTools()
 
 void TMovePlate::OneFrame()
 {
-    searchView_.EndTrace();
-    StepFrame();
-    quiz_.FrameRan(searchView_);
+    play_.StepFrame(*this);
 }
 
 void TMovePlate::PlateMouseUp(TMouseButton button, int x, int y)
@@ -756,12 +754,7 @@ void TMovePlate::FormDestroy(QObject*)
 void TMovePlate::ApplicationEvents1Idle(QObject*, bool& Done)
 {
     Done = false; // a frame that fails still asks for the next one, after the box
-    const bool frame = !Paused;
-    if (frame)
-        searchView_.EndTrace(); // a frame ends the trace
-    Done = Idle();
-    if (frame)
-        quiz_.FrameRan(searchView_);
+    Done = play_.IdleTurn(*this);
     ShowPlate();
 }
 

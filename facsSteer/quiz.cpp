@@ -125,3 +125,17 @@ void TQuiz::ShowOn(TSearchView& view) const
     view.Trace(k_);
     view.SetQuestion(QuizText("ask"));
 }
+
+bool TSearchPlay::IdleTurn(TPlate& plate)
+{
+    if (plate.Paused)
+        return plate.Idle();
+    bool waits = false;
+    Frame([&] { waits = plate.Idle(); });
+    return waits;
+}
+
+void TSearchPlay::StepFrame(TPlate& plate)
+{
+    Frame([&] { plate.StepFrame(); });
+}

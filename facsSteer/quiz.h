@@ -73,3 +73,29 @@ private:
     int32_t right_ = 0, guesses_ = 0;
     std::string said_;
 };
+
+// The search view and the game as a face keeps them, with the one rule that
+// ties them to the plate's frames: a frame run ends the trace, and the game
+// then asks about that frame's search. The window and the plate's own face
+// (which the page's worker runs) run their frames through it.
+class TSearchPlay {
+public:
+    TSearchView View;
+    TQuiz Quiz;
+
+    // One idle turn (TPlate::Idle): a frame unless the plate is paused.
+    // Returns what Idle returns.
+    bool IdleTurn(TPlate& plate);
+    // The one-frame key (TPlate::StepFrame): a frame, paused or not.
+    void StepFrame(TPlate& plate);
+
+private:
+    // Around every frame; a frame that fails has ended the trace, and the
+    // game asks no new question.
+    template <class TFrame> void Frame(TFrame&& frame)
+    {
+        View.EndTrace();
+        frame();
+        Quiz.FrameRan(View);
+    }
+};
