@@ -609,7 +609,8 @@ void TMovePlate::ShowTools()
 {
     if (OpenListWindow && OpenListWindow->isVisible()) {
         const TSearchRecord& record = searchView_.Record(*this);
-        OpenListWindow->ShowSearch(record, searchView_.StepOf(record), searchView_.Tracing());
+        OpenListWindow->ShowSearch(record, searchView_.StepOf(record), searchView_.Tracing(),
+                                   !searchView_.Question().empty());
     }
     if (CompareWindow && CompareWindow->isVisible())
         CompareWindow->ShowPlate(*this, searchView_.Rule());

@@ -340,7 +340,8 @@ bool TSearchRecord::ReachedAt(int32_t node, int32_t k) const
     return false;
 }
 
-std::vector<TOpenRow> OpenTable(const TSearchRecord& record, int32_t step, int32_t first, int32_t maxRows)
+std::vector<TOpenRow> OpenTable(const TSearchRecord& record, int32_t step, int32_t first, int32_t maxRows,
+                                bool asking)
 {
     std::vector<TOpenRow> rows;
     const int32_t count = record.OpenCountAt(step);
@@ -356,8 +357,8 @@ std::vector<TOpenRow> OpenTable(const TSearchRecord& record, int32_t step, int32
         row.Place = place + 1;
         row.Node = node;
         row.Score = record.ScoreAt(node, step);
-        row.Next = place == 0 && node == next;
-        row.TiesNext = next >= 0 && place > 0 && row.Score.F == nextF;
+        row.Next = !asking && place == 0 && node == next;
+        row.TiesNext = !asking && next >= 0 && place > 0 && row.Score.F == nextF;
         rows.push_back(row);
     }
     return rows;

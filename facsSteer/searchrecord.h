@@ -195,8 +195,11 @@ struct TOpenRow {
 // first, then the ones before it in the list: at most maxRows rows, from the
 // first shown row on. first is clamped so that the rows stay within the list;
 // pass 0 for the part around the entry taken next (which is the top).
-// The table costs the rows it returns, never the whole list.
-std::vector<TOpenRow> OpenTable(const TSearchRecord& record, int32_t step, int32_t first, int32_t maxRows);
+// The table costs the rows it returns, never the whole list. While asking
+// (the prediction game asks which node comes next) no row is marked as the
+// one taken next, nor as tying with it, as the view shows no ring then.
+std::vector<TOpenRow> OpenTable(const TSearchRecord& record, int32_t step, int32_t first, int32_t maxRows,
+                                bool asking = false);
 
 // What the comparison shows of one rule's search.
 struct TRuleFigures {

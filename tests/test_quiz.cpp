@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <memory>
@@ -304,6 +305,21 @@ void TestQuiz::windowKeyAndClick()
     QVERIFY(w.QuizWindow && w.QuizWindow->isVisible());
     QCOMPARE(w.QuizWindow->Said->text().toStdString(), std::string(QuizText("how")));
 
+    // The open list's table keeps the answer to itself too: no row marked as
+    // the one taken next, nor as tying with it, none in bold.
+    const auto marks = [&w] {
+        QTableWidget* table = w.OpenListWindow->Table;
+        QStringList found;
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int c = 0; c < table->columnCount(); ++c)
+                if (!table->item(r, 6)->text().isEmpty() || table->item(r, c)->font().bold())
+                    found << QStringLiteral("%1:%2").arg(r).arg(table->item(r, 6)->text());
+        return found;
+    };
+    w.FormKeyDown(&w, Qt::Key_O);
+    QVERIFY(w.OpenListWindow->Table->rowCount() > 1);
+    QCOMPARE(marks(), QStringList());
+
     // A left click is a guess, not a new start; the right button keeps its meaning.
     const TBaseShape* start = w.StartNode;
     w.ImagePaint->OnMouseUp(w.ImagePaint, TMouseButton::mbLeft, 0, 110, 100);
@@ -319,6 +335,7 @@ void TestQuiz::windowKeyAndClick()
     w.FormKeyDown(&w, Qt::Key_Q);
     QVERIFY(!w.Quiz().On());
     QCOMPARE(w.QuizWindow->Said->text(), QStringLiteral("Spiel beendet: 1 von 1 richtig."));
+    QCOMPARE(w.OpenListWindow->Table->item(0, 6)->text(), QStringLiteral("▶ nächster"));
     QVERIFY(!w.QuizWindow->End->isEnabled());
     w.ImagePaint->OnMouseUp(w.ImagePaint, TMouseButton::mbLeft, 0, 110, 100);
     QCOMPARE(w.StartNode, w.Nodes[1]);
