@@ -456,14 +456,15 @@ void TMovePlate::FormKeyDown(QObject*, int Key)
     case TKeyAction::CursorStart:
     case TKeyAction::CursorGoal:
     case TKeyAction::CursorNode: {
-        // The button's own handler at the cursor's node: the pointer, and
+        // The button's own release at the cursor's node, as the plate image
+        // takes it (during the game the left one guesses): the pointer, and
         // with it the pause, stay as they are.
         const TMouseButton button = binding->Action == TKeyAction::CursorStart ? TMouseButton::mbLeft
                                     : binding->Action == TKeyAction::CursorGoal ? TMouseButton::mbRight
                                                                                 : TMouseButton::mbMiddle;
         int32_t x = 0, y = 0;
         if (cursor_.At(*this, x, y))
-            ImagePaintMouseUp(ImagePaint, button, TShiftState(), x, y);
+            PlateMouseUp(button, x, y);
         viewChanged_ = true;
         ShowPlate();
         break;

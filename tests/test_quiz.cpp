@@ -342,6 +342,16 @@ void TestQuiz::windowKeyAndClick()
     w.QuizWindow->Restart->click();
     QVERIFY(w.Quiz().On());
     QCOMPARE(w.Quiz().Guesses(), 0);
+
+    // s at the keyboard's cursor guesses as the left button does; the start stays.
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.ImagePaint->setFocus();
+    QVERIFY(w.Cursor().Shown());
+    start = w.StartNode;
+    QTest::keyClick(w.ImagePaint, Qt::Key_S);
+    QCOMPARE(w.StartNode, start);
+    QCOMPARE(w.Quiz().Guesses(), 1);
     w.QuizWindow->End->click();
     QVERIFY(!w.Quiz().On());
 }

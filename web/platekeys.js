@@ -52,7 +52,8 @@
     event.preventDefault(); // the page does not scroll
     cursor({ move });
   });
-  keyActions["cursor-start"] = () => cursor({ pick: "left" });
+  // During the prediction game the left button guesses (page.js), and so does s.
+  keyActions["cursor-start"] = () => cursor({ pick: window.plateFace.guessing ? "guess" : "left" });
   keyActions["cursor-goal"] = () => cursor({ pick: "right" });
   keyActions["cursor-node"] = () => cursor({ pick: "middle" });
 
