@@ -514,7 +514,7 @@ const TBitmap* TSearchView::Shown(const TPlate& plate)
         copy_ = std::make_unique<TBitmap>(own->Width(), own->Height());
     std::copy(own->Bits(), own->Bits() + size_t(own->Width()) * size_t(own->Height()), copy_->Bits());
     const int32_t step = Step(plate);
-    DrawSearchView(plate, record_, step, Tracing(), *copy_, question_);
+    DrawSearchView(plate, record_, step, Tracing(), *copy_, question_.empty() ? std::string() : Tx(question_));
     return copy_.get();
 }
 

@@ -91,6 +91,8 @@ private slots:
     void whatMovesKAndTheScore();
     void usedUpSearchRunsTheNextFrame();
     void viewKeepsTheAnswerToItself();
+    void whatWasSaidFollowsTheLanguage_data();
+    void whatWasSaidFollowsTheLanguage();
     void badGameLines_data();
     void badGameLines();
     void windowKeyAndClick();
@@ -251,6 +253,39 @@ void TestQuiz::viewKeepsTheAnswerToItself()
     const auto ended = Act(false, Joined(Lattice, {"quiz on", "guess 110 100", "quiz off"}));
     QVERIFY(PixelsOf(ended->Face->ShownPicture(), TSearchViewLook::NextColor) > 0);
     QCOMPARE(ended->Face->Quiz().Said(), std::string("Spiel beendet: 1 von 1 richtig."));
+}
+
+void TestQuiz::whatWasSaidFollowsTheLanguage_data()
+{
+    QTest::addColumn<TLines>("game"); // after the lattice
+    QTest::addColumn<std::string>("said"); // its start in English
+    QTest::newRow("how to play") << TLines{"quiz on"} << std::string("Which node");
+    QTest::newRow("an answer") << TLines{"quiz on", "guess 110 100"} << std::string("Right! Node 1 comes next");
+    QTest::newRow("the search used up")
+        << TLines{"quiz on", "guess 110 100", "guess 120 100", "guess 100 110", "guess 130 100"}
+        << std::string("Right! Node 3");
+    QTest::newRow("the end") << TLines{"quiz on", "guess 110 100", "quiz off"} << std::string("Game over");
+}
+
+void TestQuiz::whatWasSaidFollowsTheLanguage()
+{
+    // The language switched after the game said something is the language
+    // switched before: the same words, the same picture (the figures ask in it).
+    QFETCH(TLines, game);
+    QFETCH(std::string, said);
+    for (const bool window : {false, true}) {
+        const auto after = Act(window, Joined(Joined(Lattice, game), {"lang en"}));
+        const auto before = Act(window, Joined(Joined(Lattice, {"lang en"}), game));
+        const std::string text = after->Face->Quiz().Said();
+        QVERIFY2(text.rfind(said, 0) == 0, text.c_str());
+        QCOMPARE(text, before->Face->Quiz().Said());
+        QCOMPARE(after->Face->Quiz().Score(), before->Face->Quiz().Score());
+        const TBitmap* shown = after->Face->ShownPicture();
+        const TBitmap* expected = before->Face->ShownPicture();
+        QVERIFY(shown && expected);
+        QVERIFY(std::equal(shown->Bits(), shown->Bits() + size_t(shown->Width()) * shown->Height(), expected->Bits()));
+        SetLanguage("de");
+    }
 }
 
 void TestQuiz::badGameLines_data()
