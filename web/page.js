@@ -8,6 +8,11 @@
   const image = $("ImagePaint");
   const context = image.getContext("2d");
   const errorBox = $("ErrorBox");
+  // The box's title is the program's name (the page's own), in the language's words.
+  const errorTitle = $("ErrorTitle"), programName = errorTitle.textContent;
+  const showErrorTitle = () => { errorTitle.textContent = tx("error.title", programName); };
+  showErrorTitle();
+  pageTexts.onLanguage(showErrorTitle);
   // What the plate shows at start, until it reports.
   $("Lbl_Pfad").textContent = tx("status.none");
   image.setAttribute("aria-label", tx("page.plate", 0, tx("page.plate-no-path")));
