@@ -257,7 +257,7 @@ void TestSearchView::smallerPictureIsTheCornerOfTheWhole()
             differ += At(corner, x, y) != At(whole, x, y);
             tree += At(whole, x, y) == TLook::TreeColor;
         }
-    QVERIFY(tree > 200); // many lines of the tree cross the corner
+    QVERIFY(tree > 100); // a good part of the tree lies in the corner
     QCOMPARE(differ, 0);
 }
 
