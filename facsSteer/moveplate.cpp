@@ -479,14 +479,15 @@ void TMovePlate::FormKeyDown(QObject*, int Key)
     case TKeyAction::CursorStart:
     case TKeyAction::CursorGoal:
     case TKeyAction::CursorNode: {
-        // The button's own handler at the cursor's node: the pointer, and
+        // The button's own release at the cursor's node, as the plate image
+        // takes it (during the game the left one guesses): the pointer, and
         // with it the pause, stay as they are.
         const TMouseButton button = binding->Action == TKeyAction::CursorStart ? TMouseButton::mbLeft
                                     : binding->Action == TKeyAction::CursorGoal ? TMouseButton::mbRight
                                                                                 : TMouseButton::mbMiddle;
         int32_t x = 0, y = 0;
         if (cursor_.At(*this, x, y))
-            ImagePaintMouseUp(ImagePaint, button, TShiftState(), x, y);
+            PlateMouseUp(button, x, y);
         viewChanged_ = true;
         ShowPlate();
         break;
@@ -630,7 +631,8 @@ void TMovePlate::ShowTools()
 {
     if (OpenListWindow && OpenListWindow->isVisible()) {
         const TSearchRecord& record = searchView_.Record(*this);
-        OpenListWindow->ShowSearch(record, searchView_.StepOf(record), searchView_.Tracing());
+        OpenListWindow->ShowSearch(record, searchView_.StepOf(record), searchView_.Tracing(),
+                                   !searchView_.Question().empty());
     }
     if (CompareWindow && CompareWindow->isVisible())
         CompareWindow->ShowPlate(*this, searchView_.Rule());
@@ -640,9 +642,7 @@ void TMovePlate::ShowTools()
 
 void TMovePlate::OneFrame()
 {
-    searchView_.EndTrace();
-    StepFrame();
-    quiz_.FrameRan(searchView_);
+    play_.StepFrame(*this);
 }
 
 void TMovePlate::PlateMouseUp(TMouseButton button, int x, int y)
@@ -777,12 +777,7 @@ void TMovePlate::FormDestroy(QObject*)
 void TMovePlate::ApplicationEvents1Idle(QObject*, bool& Done)
 {
     Done = false; // a frame that fails still asks for the next one, after the box
-    const bool frame = !Paused;
-    if (frame)
-        searchView_.EndTrace(); // a frame ends the trace
-    Done = Idle();
-    if (frame)
-        quiz_.FrameRan(searchView_);
+    Done = play_.IdleTurn(*this);
     ShowPlate();
 }
 

@@ -169,8 +169,9 @@ private:
     // caches new keys, so a long run of Pause clicks would fill them for good.
     TColor color_ = clSilver; // as designed; FormCreate makes it black
 
-    TSearchView searchView_;
-    TQuiz quiz_;
+    TSearchPlay play_; // the search view and the game, and what a frame does to them
+    TSearchView& searchView_ = play_.View;
+    TQuiz& quiz_ = play_.Quiz;
     TPlateCursor cursor_; // shown while the plate image has the focus
     bool viewChanged_ = false; // the image must show the picture anew though the plate's is as it was
     std::string searchTip_;

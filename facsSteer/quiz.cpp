@@ -14,11 +14,19 @@ std::string QuizText(const char* key)
 
 namespace {
 
-// The text of key with its figures filled in.
+// What to say: key with its figures, put into words only when shown.
 template <typename... TFigures>
-std::string Say(const char* key, TFigures... figures)
+TQuizSaying Say(const char* key, TFigures... figures)
 {
-    return Tx(std::string("quiz.") + key, {std::to_string(int(figures))...});
+    return {key, {int32_t(figures)...}};
+}
+
+std::string Text(const TQuizSaying& saying)
+{
+    std::vector<std::string> figures;
+    for (const int32_t figure : saying.Figures)
+        figures.push_back(std::to_string(figure));
+    return Tx("quiz." + saying.Key, figures);
 }
 
 // Another entry of the open list after step expansions with the F of node.
@@ -33,7 +41,7 @@ bool TiesOnF(const TSearchRecord& record, int32_t step, int32_t node)
 }
 
 // Why the search takes next after step expansions, and not picked.
-std::string Explain(const TSearchRecord& record, int32_t step, int32_t picked, int32_t next)
+TQuizSaying Explain(const TSearchRecord& record, int32_t step, int32_t picked, int32_t next)
 {
     const int32_t nextF = record.ScoreAt(next, step).F;
     if (picked == next)
@@ -66,14 +74,14 @@ void TQuiz::Start(TPlate& plate, TSearchView& view)
     on_ = true;
     k_ = 1;
     right_ = guesses_ = 0;
-    said_ = QuizText("how");
+    said_ = {Say("how")};
     ShowOn(view);
 }
 
 void TQuiz::Stop(TSearchView& view)
 {
     if (on_)
-        said_ = Say("ended", right_, guesses_);
+        said_ = {Say("ended", right_, guesses_)};
     on_ = false;
     view.SetQuestion({});
 }
@@ -89,7 +97,7 @@ TQuizAnswer TQuiz::Guess(const TPlate& plate, TSearchView& view, int32_t x, int3
     answer.Next = k_ < record.Expanded() ? record.NextAt(k_) : -1;
     if (answer.Next < 0) {
         // Nothing left to guess: the next frame brings a new search.
-        said_ = std::string(QuizText(record.Ran() ? "used-up" : "no-search")) + " " + QuizText("next-frame");
+        said_ = {Say(record.Ran() ? "used-up" : "no-search"), Say("next-frame")};
         answer.FrameDue = true;
         return answer;
     }
@@ -97,10 +105,11 @@ TQuizAnswer TQuiz::Guess(const TPlate& plate, TSearchView& view, int32_t x, int3
     answer.Counted = true;
     ++guesses_;
     right_ += answer.Right ? 1 : 0;
-    said_ = Explain(record, k_, answer.Picked, answer.Next);
+    said_ = {Explain(record, k_, answer.Picked, answer.Next)};
     ++k_;
     if (k_ >= record.Expanded()) {
-        said_ += std::string(" ") + QuizText("used-up") + " " + QuizText("next-frame");
+        said_.push_back(Say("used-up"));
+        said_.push_back(Say("next-frame"));
         answer.FrameDue = true;
     }
     ShowOn(view);
@@ -115,13 +124,35 @@ void TQuiz::FrameRan(TSearchView& view)
     ShowOn(view);
 }
 
+std::string TQuiz::Said() const
+{
+    std::string said;
+    for (const TQuizSaying& saying : said_)
+        said += (said.empty() ? "" : " ") + Text(saying);
+    return said;
+}
+
 std::string TQuiz::Score() const
 {
-    return Say("score", right_, guesses_);
+    return Text(Say("score", right_, guesses_));
 }
 
 void TQuiz::ShowOn(TSearchView& view) const
 {
     view.Trace(k_);
-    view.SetQuestion(QuizText("ask"));
+    view.SetQuestion("quiz.ask");
+}
+
+bool TSearchPlay::IdleTurn(TPlate& plate)
+{
+    if (plate.Paused)
+        return plate.Idle();
+    bool waits = false;
+    Frame([&] { waits = plate.Idle(); });
+    return waits;
+}
+
+void TSearchPlay::StepFrame(TPlate& plate)
+{
+    Frame([&] { plate.StepFrame(); });
 }

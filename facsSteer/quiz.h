@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The game's text of key ("how", "ask", "restart" ...: the catalogues' keys
 // after "quiz.") in the language shown.
@@ -30,6 +31,14 @@ struct TQuizAnswer {
     bool Right = false;     // both are nodes and the same
     bool Counted = false;   // the guess went into the score (not when Next is -1)
     bool FrameDue = false;  // the search is used up: the face runs one frame now, as the one-frame key does
+};
+
+// One thing the game says: the catalogue's key after "quiz." and the
+// figures it fills in. The game keeps what it said so, and puts it into
+// words in the language shown each time it is shown.
+struct TQuizSaying {
+    std::string Key;
+    std::vector<int32_t> Figures;
 };
 
 // The script runner's line for a guess: "guess node=I next=J right=B score=R/T".
@@ -60,8 +69,9 @@ public:
     void FrameRan(TSearchView& view);
 
     // What the game says now: the answer to the last guess in words (or how
-    // to play, before the first), and the score, e.g. "7 von 9 richtig".
-    const std::string& Said() const { return said_; }
+    // to play, before the first), and the score, e.g. "7 von 9 richtig";
+    // both in the language chosen now, whenever they were said.
+    std::string Said() const;
     std::string Score() const;
 
 private:
@@ -71,5 +81,31 @@ private:
     bool on_ = false;
     int32_t k_ = 1;
     int32_t right_ = 0, guesses_ = 0;
-    std::string said_;
+    std::vector<TQuizSaying> said_;
+};
+
+// The search view and the game as a face keeps them, with the one rule that
+// ties them to the plate's frames: a frame run ends the trace, and the game
+// then asks about that frame's search. The window and the plate's own face
+// (which the page's worker runs) run their frames through it.
+class TSearchPlay {
+public:
+    TSearchView View;
+    TQuiz Quiz;
+
+    // One idle turn (TPlate::Idle): a frame unless the plate is paused.
+    // Returns what Idle returns.
+    bool IdleTurn(TPlate& plate);
+    // The one-frame key (TPlate::StepFrame): a frame, paused or not.
+    void StepFrame(TPlate& plate);
+
+private:
+    // Around every frame; a frame that fails has ended the trace, and the
+    // game asks no new question.
+    template <class TFrame> void Frame(TFrame&& frame)
+    {
+        View.EndTrace();
+        frame();
+        Quiz.FrameRan(View);
+    }
 };

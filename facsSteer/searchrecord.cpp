@@ -48,7 +48,44 @@ int32_t IndexOf(const TPlate& plate, const TBaseShape* node)
     return node ? plate.Nodes.IndexOf(node) : -1;
 }
 
+// Where node's search in a table of size slots (a power of two) begins.
+size_t FirstSlot(const TBaseShape* node, size_t size)
+{
+    return size_t((uint64_t(reinterpret_cast<uintptr_t>(node)) * 0x9E3779B97F4A7C15ULL) >> 32) & (size - 1);
+}
+
 } // namespace
+
+void TSearchRecord::IndexReached(const TPlate& plate)
+{
+    reached_.clear();
+    for (int32_t i = 0; i < count_; ++i)
+        if (plate.Nodes[i]->Closed || plate.Nodes[i]->InOpenList)
+            reached_.push_back(i);
+    size_t size = 16;
+    while (size < 2 * reached_.size())
+        size *= 2;
+    slots_.assign(size, {nullptr, -1});
+    for (const int32_t i : reached_) {
+        const TBaseShape* node = plate.Nodes[i];
+        size_t at = FirstSlot(node, size);
+        while (slots_[at].first)
+            at = (at + 1) & (size - 1);
+        slots_[at] = {node, i};
+    }
+}
+
+int32_t TSearchRecord::ReachedIndex(const TBaseShape* node) const
+{
+    if (!node)
+        return -1;
+    for (size_t at = FirstSlot(node, slots_.size());; at = (at + 1) & (slots_.size() - 1)) {
+        if (slots_[at].first == node)
+            return slots_[at].second;
+        if (!slots_[at].first)
+            return -1;
+    }
+}
 
 void TSearchRecord::Reset(const TPlate& plate, TSearchRule rule)
 {
@@ -111,18 +148,10 @@ void TSearchRecord::Adopt(const TPlate& plate)
     }
     // Every node the search names (a parent, an entry of the open list or of
     // the path) was reached by it: closed or waiting.
-    indexOf_.clear();
-    for (int32_t i = 0; i < count_; ++i)
-        if (plate.Nodes[i]->Closed || plate.Nodes[i]->InOpenList)
-            indexOf_.emplace(plate.Nodes[i], i);
-    const auto index = [&](const TBaseShape* node) {
-        const auto it = indexOf_.find(node);
-        return it == indexOf_.end() ? -1 : it->second;
-    };
-    for (int32_t i = 0; i < count_; ++i) {
+    IndexReached(plate);
+    const auto index = [&](const TBaseShape* node) { return ReachedIndex(node); };
+    for (const int32_t i : reached_) {
         const TBaseShape& node = *plate.Nodes[i];
-        if (!node.Closed && !node.InOpenList)
-            continue;
         const int32_t parent = i == start_ ? -1 : index(node.Parent);
         SetScore(i, 0, {node.G, node.H, node.F, parent});
         if (node.Closed) {
@@ -311,7 +340,8 @@ bool TSearchRecord::ReachedAt(int32_t node, int32_t k) const
     return false;
 }
 
-std::vector<TOpenRow> OpenTable(const TSearchRecord& record, int32_t step, int32_t first, int32_t maxRows)
+std::vector<TOpenRow> OpenTable(const TSearchRecord& record, int32_t step, int32_t first, int32_t maxRows,
+                                bool asking)
 {
     std::vector<TOpenRow> rows;
     const int32_t count = record.OpenCountAt(step);
@@ -327,8 +357,8 @@ std::vector<TOpenRow> OpenTable(const TSearchRecord& record, int32_t step, int32
         row.Place = place + 1;
         row.Node = node;
         row.Score = record.ScoreAt(node, step);
-        row.Next = place == 0 && node == next;
-        row.TiesNext = next >= 0 && place > 0 && row.Score.F == nextF;
+        row.Next = !asking && place == 0 && node == next;
+        row.TiesNext = !asking && next >= 0 && place > 0 && row.Score.F == nextF;
         rows.push_back(row);
     }
     return rows;

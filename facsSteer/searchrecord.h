@@ -40,7 +40,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <algorithm>
 #include <vector>
 
@@ -168,7 +167,13 @@ private:
     bool made_ = false, adopted_ = false;
     const TPlate* plate_ = nullptr;                    // the plate recorded, and its rebuilds then
     int64_t builds_ = -1;
-    std::unordered_map<const TBaseShape*, int32_t> indexOf_; // Adopt's scratch: position of each node it reached
+    // Adopt's scratch: the position of each node the search reached, in a
+    // table of open addressing, at least half of it empty,, since a plate of
+    // 2000 nodes gives a thousand of them a frame.
+    std::vector<std::pair<const TBaseShape*, int32_t>> slots_;
+    std::vector<int32_t> reached_; // the positions of those nodes, ascending
+    void IndexReached(const TPlate& plate);
+    int32_t ReachedIndex(const TBaseShape* node) const; // -1 for a node not reached
     std::vector<TPoint> at_;                           // every node's position as recorded
     std::vector<int32_t> lists_;                       // the expanded nodes' lists, each behind its length, in order of expansion
     // Scratch of the run, reused from record to record.
@@ -190,8 +195,11 @@ struct TOpenRow {
 // first, then the ones before it in the list: at most maxRows rows, from the
 // first shown row on. first is clamped so that the rows stay within the list;
 // pass 0 for the part around the entry taken next (which is the top).
-// The table costs the rows it returns, never the whole list.
-std::vector<TOpenRow> OpenTable(const TSearchRecord& record, int32_t step, int32_t first, int32_t maxRows);
+// The table costs the rows it returns, never the whole list. While asking
+// (the prediction game asks which node comes next) no row is marked as the
+// one taken next, nor as tying with it, as the view shows no ring then.
+std::vector<TOpenRow> OpenTable(const TSearchRecord& record, int32_t step, int32_t first, int32_t maxRows,
+                                bool asking = false);
 
 // What the comparison shows of one rule's search.
 struct TRuleFigures {

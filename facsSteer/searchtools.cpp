@@ -69,10 +69,10 @@ void TOpenListWindow::ShowCaptions()
                                       QStringLiteral("F"), Text("open.parent"), QString()});
 }
 
-void TOpenListWindow::ShowSearch(const TSearchRecord& record, int32_t step, bool trace)
+void TOpenListWindow::ShowSearch(const TSearchRecord& record, int32_t step, bool trace, bool asking)
 {
     const int32_t count = record.OpenCountAt(step);
-    const std::vector<TOpenRow> rows = OpenTable(record, step, 0, MaxRows);
+    const std::vector<TOpenRow> rows = OpenTable(record, step, 0, MaxRows, asking);
     std::string caption = trace ? Tx("open.trace", {std::to_string(step), std::to_string(record.Expanded()),
                                                     std::to_string(count)})
                                 : Tx("open.whole", {std::to_string(record.Expanded()), std::to_string(count)});

@@ -23,8 +23,9 @@ public:
 
     explicit TOpenListWindow(QWidget* parent);
 
-    // The open list of record after step expansions.
-    void ShowSearch(const TSearchRecord& record, int32_t step, bool trace);
+    // The open list of record after step expansions; asking: the game asks
+    // which node comes next, and the table does not tell (OpenTable).
+    void ShowSearch(const TSearchRecord& record, int32_t step, bool trace, bool asking = false);
     void ShowCaptions(); // title and headers in the chosen language
 
     QLabel* Caption;

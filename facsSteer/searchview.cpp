@@ -247,6 +247,12 @@ bool UnderTree(uint32_t pixel)
 // orders the ends and rounds an exact half up, this one walks from (x0, y0)
 // and rounds a half towards it, so about one line in six differs from it by
 // a pixel, and the view's pictures and dumps were made with this one.
+//
+// A plate of 2000 nodes puts some 80 000 pixels of tree on a frame, nearly
+// all of them on edges, so this walk is most of the view's work. A line whose
+// ends both lie on the picture stays on it (the walk keeps within the box of
+// its ends), so it walks the place in the bits without asking where each
+// pixel lies.
 void TreeLine(TCanvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t pixel)
 {
     const int64_t adx = std::abs(int64_t(x1) - x0), ady = std::abs(int64_t(y1) - y0);
@@ -254,9 +260,27 @@ void TreeLine(TCanvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, u
     const int64_t major = alongX ? adx : ady, minor = alongX ? ady : adx;
     const int64_t stepX = x1 < x0 ? -1 : 1, stepY = y1 < y0 ? -1 : 1;
     const int64_t width = canvas.Width(), height = canvas.Height();
-    int64_t x = x0, y = y0, error = 2 * minor - major;
+    int64_t error = 2 * minor - major;
+    const auto inside = [&](int64_t x, int64_t y) { return x >= 0 && y >= 0 && x < width && y < height; };
+    if (inside(x0, y0) && inside(x1, y1)) {
+        const ptrdiff_t stride = height > 1 ? canvas.ScanLine(1) - canvas.ScanLine(0) : 0;
+        const ptrdiff_t alongMajor = alongX ? stepX : stepY * stride, alongMinor = alongX ? stepY * stride : stepX;
+        uint32_t* const bits = canvas.ScanLine(0);
+        ptrdiff_t at = y0 * stride + x0;
+        for (int64_t i = 0; i <= major; ++i) {
+            bits[at] = UnderTree(bits[at]) ? pixel : bits[at];
+            if (error > 0) {
+                at += alongMinor;
+                error -= 2 * major;
+            }
+            error += 2 * minor;
+            at += alongMajor;
+        }
+        return;
+    }
+    int64_t x = x0, y = y0;
     for (int64_t i = 0; i <= major; ++i) {
-        if (x >= 0 && y >= 0 && x < width && y < height) {
+        if (inside(x, y)) {
             uint32_t& at = canvas.ScanLine(int(y))[x];
             at = UnderTree(at) ? pixel : at;
         }
@@ -286,6 +310,16 @@ void DrawTree(const TPlate& plate, const TSearchRecord& record, int32_t step, TC
 // along the diagonals, so it is set pixel by pixel.
 void Diamond(TCanvas& canvas, int32_t x, int32_t y, int32_t d, uint32_t pixel)
 {
+    // A thousand of them wait on a plate of 2000 nodes: one wholly on the
+    // picture is set row by row without asking where each pixel lies.
+    if (x - d >= 0 && y - d >= 0 && x + d < canvas.Width() && y + d < canvas.Height()) {
+        for (int32_t i = 0; i <= d; ++i) {
+            uint32_t* above = canvas.ScanLine(y - d + i) + x;
+            uint32_t* below = canvas.ScanLine(y + d - i) + x;
+            above[i] = above[-i] = below[i] = below[-i] = pixel;
+        }
+        return;
+    }
     for (int32_t i = 0; i <= d; ++i) {
         PutMarkPixel(canvas, x + i, y - d + i, pixel);
         PutMarkPixel(canvas, x + d - i, y + i, pixel);
@@ -480,7 +514,7 @@ const TBitmap* TSearchView::Shown(const TPlate& plate)
         copy_ = std::make_unique<TBitmap>(own->Width(), own->Height());
     std::copy(own->Bits(), own->Bits() + size_t(own->Width()) * size_t(own->Height()), copy_->Bits());
     const int32_t step = Step(plate);
-    DrawSearchView(plate, record_, step, Tracing(), *copy_, question_);
+    DrawSearchView(plate, record_, step, Tracing(), *copy_, question_.empty() ? std::string() : Tx(question_));
     return copy_.get();
 }
 

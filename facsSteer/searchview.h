@@ -112,8 +112,9 @@ public:
     // The prediction game (quiz.h) asks which node comes next: while a
     // question is set, the view keeps the answer to itself (no ring, no
     // figure naming the node) and the pointer leaves a paused plate still.
-    // Empty: no question.
-    void SetQuestion(const std::string& question) { question_ = question; }
+    // The question is the catalogue's key of its text, so that the figures
+    // ask it in the language shown. Empty: no question.
+    void SetQuestion(const std::string& key) { question_ = key; }
     const std::string& Question() const { return question_; }
     int32_t TraceAsked() const { return trace_; } // as asked: -1 for none, maybe beyond the last
 
@@ -152,7 +153,7 @@ private:
     bool on_ = false;
     TSearchRule rule_ = TSearchRule::AStar;
     int32_t trace_ = -1; // the trace's step as asked; -1 for none
-    std::string question_; // the game's, while it asks
+    std::string question_; // the key of the game's, while it asks
     TSearchRecord record_;
     std::unique_ptr<TBitmap> copy_;
     // What Shown showed last.

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "rtl.h"
+#include "texts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,16 +29,22 @@ void TApplication::HandleException(const std::string& message)
     ShowError(ErrorText(message));
 }
 
+std::string TApplication::ErrorTitle() const
+{
+    std::string name = Title;
+    if (name.empty())
+        name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
+    return Tx("error.title", {name});
+}
+
 void TApplication::ShowError(const std::string& text)
 {
     if (OnError) {
         OnError(text);
         return;
     }
-    QString title = QString::fromStdString(Title);
-    if (title.isEmpty())
-        title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    QMessageBox box(QMessageBox::Critical, title, QString::fromStdString(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(ErrorTitle()), QString::fromStdString(text),
+                    QMessageBox::Ok);
     ++modalDepth_;
     box.exec();
     --modalDepth_;

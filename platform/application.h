@@ -19,6 +19,9 @@ class TApplication {
 public:
     // Captions the error box. Empty means the program's file name.
     std::string Title;
+    // The error box's title in the chosen language: in German the name
+    // (Title, or the program's file name) alone.
+    std::string ErrorTitle() const;
 
     // Where an error that escaped a handler goes. Empty shows the error box;
     // the headless driver and the tests put their own sink here.

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <memory>
@@ -90,6 +91,8 @@ private slots:
     void whatMovesKAndTheScore();
     void usedUpSearchRunsTheNextFrame();
     void viewKeepsTheAnswerToItself();
+    void whatWasSaidFollowsTheLanguage_data();
+    void whatWasSaidFollowsTheLanguage();
     void badGameLines_data();
     void badGameLines();
     void windowKeyAndClick();
@@ -252,6 +255,39 @@ void TestQuiz::viewKeepsTheAnswerToItself()
     QCOMPARE(ended->Face->Quiz().Said(), std::string("Spiel beendet: 1 von 1 richtig."));
 }
 
+void TestQuiz::whatWasSaidFollowsTheLanguage_data()
+{
+    QTest::addColumn<TLines>("game"); // after the lattice
+    QTest::addColumn<std::string>("said"); // its start in English
+    QTest::newRow("how to play") << TLines{"quiz on"} << std::string("Which node");
+    QTest::newRow("an answer") << TLines{"quiz on", "guess 110 100"} << std::string("Right! Node 1 comes next");
+    QTest::newRow("the search used up")
+        << TLines{"quiz on", "guess 110 100", "guess 120 100", "guess 100 110", "guess 130 100"}
+        << std::string("Right! Node 3");
+    QTest::newRow("the end") << TLines{"quiz on", "guess 110 100", "quiz off"} << std::string("Game over");
+}
+
+void TestQuiz::whatWasSaidFollowsTheLanguage()
+{
+    // The language switched after the game said something is the language
+    // switched before: the same words, the same picture (the figures ask in it).
+    QFETCH(TLines, game);
+    QFETCH(std::string, said);
+    for (const bool window : {false, true}) {
+        const auto after = Act(window, Joined(Joined(Lattice, game), {"lang en"}));
+        const auto before = Act(window, Joined(Joined(Lattice, {"lang en"}), game));
+        const std::string text = after->Face->Quiz().Said();
+        QVERIFY2(text.rfind(said, 0) == 0, text.c_str());
+        QCOMPARE(text, before->Face->Quiz().Said());
+        QCOMPARE(after->Face->Quiz().Score(), before->Face->Quiz().Score());
+        const TBitmap* shown = after->Face->ShownPicture();
+        const TBitmap* expected = before->Face->ShownPicture();
+        QVERIFY(shown && expected);
+        QVERIFY(std::equal(shown->Bits(), shown->Bits() + size_t(shown->Width()) * shown->Height(), expected->Bits()));
+        SetLanguage("de");
+    }
+}
+
 void TestQuiz::badGameLines_data()
 {
     QTest::addColumn<TLines>("lines");
@@ -304,6 +340,21 @@ void TestQuiz::windowKeyAndClick()
     QVERIFY(w.QuizWindow && w.QuizWindow->isVisible());
     QCOMPARE(w.QuizWindow->Said->text().toStdString(), std::string(QuizText("how")));
 
+    // The open list's table keeps the answer to itself too: no row marked as
+    // the one taken next, nor as tying with it, none in bold.
+    const auto marks = [&w] {
+        QTableWidget* table = w.OpenListWindow->Table;
+        QStringList found;
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int c = 0; c < table->columnCount(); ++c)
+                if (!table->item(r, 6)->text().isEmpty() || table->item(r, c)->font().bold())
+                    found << QStringLiteral("%1:%2").arg(r).arg(table->item(r, 6)->text());
+        return found;
+    };
+    w.FormKeyDown(&w, Qt::Key_O);
+    QVERIFY(w.OpenListWindow->Table->rowCount() > 1);
+    QCOMPARE(marks(), QStringList());
+
     // A left click is a guess, not a new start; the right button keeps its meaning.
     const TBaseShape* start = w.StartNode;
     w.ImagePaint->OnMouseUp(w.ImagePaint, TMouseButton::mbLeft, 0, 110, 100);
@@ -319,12 +370,23 @@ void TestQuiz::windowKeyAndClick()
     w.FormKeyDown(&w, Qt::Key_Q);
     QVERIFY(!w.Quiz().On());
     QCOMPARE(w.QuizWindow->Said->text(), QStringLiteral("Spiel beendet: 1 von 1 richtig."));
+    QCOMPARE(w.OpenListWindow->Table->item(0, 6)->text(), QStringLiteral("▶ nächster"));
     QVERIFY(!w.QuizWindow->End->isEnabled());
     w.ImagePaint->OnMouseUp(w.ImagePaint, TMouseButton::mbLeft, 0, 110, 100);
     QCOMPARE(w.StartNode, w.Nodes[1]);
     w.QuizWindow->Restart->click();
     QVERIFY(w.Quiz().On());
     QCOMPARE(w.Quiz().Guesses(), 0);
+
+    // s at the keyboard's cursor guesses as the left button does; the start stays.
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.ImagePaint->setFocus();
+    QVERIFY(w.Cursor().Shown());
+    start = w.StartNode;
+    QTest::keyClick(w.ImagePaint, Qt::Key_S);
+    QCOMPARE(w.StartNode, start);
+    QCOMPARE(w.Quiz().Guesses(), 1);
     w.QuizWindow->End->click();
     QVERIFY(!w.Quiz().On());
 }

@@ -253,6 +253,13 @@ void TestSearchTrace::traceMarksAndTableFollowTheRecord()
         QCOMPARE(rows[r].Score.F, record.ScoreAt(rows[r].Node, k).F);
         QCOMPARE(rows[r].TiesNext, next >= 0 && r > 0 && rows[r].Score.F == rows[0].Score.F);
     }
+    // While the game asks: the same rows, none marked.
+    const std::vector<TOpenRow> asked = OpenTable(record, k, 0, 100, true);
+    QCOMPARE(asked.size(), rows.size());
+    for (size_t r = 0; r < asked.size(); ++r) {
+        QCOMPARE(asked[r].Node, rows[r].Node);
+        QVERIFY(!asked[r].Next && !asked[r].TiesNext);
+    }
 }
 
 void TestSearchTrace::largeOpenListShowsThePartAroundTheNextEntry()

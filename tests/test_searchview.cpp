@@ -101,6 +101,8 @@ private slots:
     void marksFollowTheSearch();
     void figuresAndPointer_data();
     void figuresAndPointer();
+    void smallerPictureIsTheCornerOfTheWhole_data();
+    void smallerPictureIsTheCornerOfTheWhole();
     void plateStaysAsItWas_data();
     void plateStaysAsItWas();
     void bothFacesShowTheSameView();
@@ -210,6 +212,53 @@ void TestSearchView::figuresAndPointer()
     record.Record(*plate, TSearchRule::AStar);
     QCOMPARE(SearchFigures(record, record.Expanded(), false), figures);
     QCOMPARE(SearchInfoAt(*plate, record, record.Expanded(), x, y), info);
+}
+
+void TestSearchView::smallerPictureIsTheCornerOfTheWhole_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<int>("rule");
+    // Dijkstra reaches every node it can, so lines and marks cross the
+    // smaller picture's edges in every direction.
+    QTest::newRow("spread over the plate, Dijkstra") << int(TLayout::Uniform) << int(TSearchRule::Dijkstra);
+    QTest::newRow("spread over the plate, A*") << int(TLayout::Uniform) << int(TSearchRule::AStar);
+    QTest::newRow("crowds on the very same points") << int(TLayout::Clusters) << int(TSearchRule::Dijkstra);
+    QTest::newRow("a few nodes far off the plate") << int(TLayout::Stragglers) << int(TSearchRule::Dijkstra);
+}
+
+void TestSearchView::smallerPictureIsTheCornerOfTheWhole()
+{
+    // What lies wholly on a picture is drawn without asking where each pixel
+    // lies, what leaves it pixel by pixel: drawn on a smaller picture, where
+    // many lines and marks leave it, the view must give the corner of the
+    // whole (above the figures, which stand at the bottom).
+    QFETCH(int, layout);
+    QFETCH(int, rule);
+    std::unique_ptr<TPlate> plate = MakePlate(RandomLayout(11, 300, TLayout(layout), 60, 20));
+    plate->StartNode = plate->Nodes[0];
+    plate->GoalNode = plate->Nodes[299];
+    RunFrames(*plate, 1);
+    TSearchRecord record;
+    record.Record(*plate, TSearchRule(rule));
+    QVERIFY(record.Expanded() > 1);
+
+    const TBitmap& own = *plate->Picture;
+    TBitmap whole(own.Width(), own.Height());
+    std::copy(own.Bits(), own.Bits() + size_t(own.Width()) * own.Height(), whole.Bits());
+    constexpr int32_t width = 401, height = 263, figures = 40; // the figures' strip and more
+    TBitmap corner(width, height);
+    for (int32_t y = 0; y < height; ++y)
+        std::copy(whole.Canvas().ScanLine(y), whole.Canvas().ScanLine(y) + width, corner.Canvas().ScanLine(y));
+    DrawSearchView(*plate, record, record.Expanded(), false, whole);
+    DrawSearchView(*plate, record, record.Expanded(), false, corner);
+    int32_t tree = 0, differ = 0;
+    for (int32_t y = 0; y < height - figures; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            differ += At(corner, x, y) != At(whole, x, y);
+            tree += At(whole, x, y) == TLook::TreeColor;
+        }
+    QVERIFY(tree > 100); // a good part of the tree lies in the corner
+    QCOMPARE(differ, 0);
 }
 
 void TestSearchView::plateStaysAsItWas_data()

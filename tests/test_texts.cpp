@@ -308,11 +308,14 @@ void TestTexts::windowInEnglish()
     QVERIFY(w.HelpBox);
     QCOMPARE(w.HelpBox->windowTitle(), QStringLiteral("Help"));
     QVERIFY(w.HelpBox->text().startsWith(QStringLiteral("Mouse over the plate:")));
+    const QString program = QCoreApplication::applicationName();
+    QCOMPARE(QString::fromStdString(Application.ErrorTitle()), program + QStringLiteral(": error"));
     QVERIFY(session.RunLine("lang de", 2));
     QCOMPARE(w.windowTitle(), QStringLiteral("A* in Graph · Tempo 10 Bilder/s"));
     QCOMPARE(w.Label1->text(), QStringLiteral("Anzahl Knotenpunkte:"));
     QCOMPARE(w.Label1->geometry(), designed);
     QCOMPARE(w.HelpBox->windowTitle(), QStringLiteral("Hilfe"));
+    QCOMPARE(QString::fromStdString(Application.ErrorTitle()), program); // as it has always been
     QVERIFY(w.HelpBox->text().startsWith(QStringLiteral("Maus über dem Bild:")));
     QCOMPARE(err.str(), std::string());
 }

@@ -1200,10 +1200,12 @@ async function searchTrace() {
 // plate, a click on the plate is a guess answered in the box below, q ends
 // it and the left button picks the start again; the session carries the
 // guess as a line and replays to the page's plate.
+const quizLattice = ["attach 12", ...[[100, 100], [110, 100], [120, 100], [130, 100], [100, 110], [110, 110],
+                                     [120, 110], [130, 110]].map(([x, y]) => `up middle ${x} ${y}`),
+                     "idle", "up left 100 100", "up right 130 110", "idle"];
+
 async function quiz() {
-  const lines = ["attach 12", ...[[100, 100], [110, 100], [120, 100], [130, 100], [100, 110], [110, 110], [120, 110],
-                                  [130, 110]].map(([x, y]) => `up middle ${x} ${y}`),
-                 "idle", "up left 100 100", "up right 130 110", "idle"];
+  const lines = quizLattice;
   const page = await openPage();
   await page.evaluate(() => plateTest.hold(true));
   for (const line of lines)
@@ -1242,6 +1244,29 @@ async function quiz() {
   await page.close();
 }
 
+// While the game asks, the open list's table keeps the answer to itself, and
+// s at the keyboard's cursor (on the start at first) guesses there as the
+// left button does; the session carries it as a guess.
+async function quizTableAndCursor() {
+  const page = await openPage();
+  await page.evaluate(() => plateTest.hold(true));
+  for (const line of quizLattice)
+    await page.evaluate((l) => plateTest.line(l), line);
+  await page.click("#QuizButton");
+  await waitFor(page, "the game starts", async () => (await plate(page)).paused === "1");
+  await page.keyboard.press("o");
+  await waitFor(page, "during the game the table marks no entry as taken next", () => page.$eval("#OpenListTable", (t) =>
+    !t.hidden && t.tBodies[0].rows.length > 1 &&
+    [...t.tBodies[0].rows].every((r) => r.cells[6].textContent === "" && !r.classList.contains("next"))));
+  await page.focus("#ImagePaint");
+  await page.keyboard.press("s");
+  await waitFor(page, "s guesses at the cursor's node", async () => (await text(page, "QuizScore")) === "0 von 1 richtig");
+  equal((await plate(page)).start, "0", "s did not pick a new start during the game");
+  const script = await page.evaluate(() => plateTest.session());
+  check(/\nquiz on\n(move \d+ \d+\n)*guess 100 100\n/.test(script), "the session carries the key's guess", script.slice(-120));
+  await page.close();
+}
+
 try {
   const page = await openPage();
   await layout(page);
@@ -1266,6 +1291,7 @@ try {
   await keyboardPlate();
   await searchTrace();
   await quiz();
+  await quizTableAndCursor();
   await language();
   await responsiveness();
 } catch (error) {

@@ -4,10 +4,15 @@
 // shows its own message, until the box is closed, as the window's loop does.
 import { on, onNoAnswer, post } from "./channel.js";
 import { Message, Request } from "./protocol.js";
-import { tx } from "./texts.js";
+import { pageTexts, tx } from "./texts.js";
 
 export const errorBox = document.getElementById("ErrorBox");
 const ok = document.getElementById("ErrorOk");
+// The box's title is the program's name (the page's own), in the language's words.
+const errorTitle = document.getElementById("ErrorTitle"), programName = errorTitle.textContent;
+const showErrorTitle = () => { errorTitle.textContent = tx("error.title", programName); };
+showErrorTitle();
+pageTexts.onLanguage(showErrorTitle);
 
 export function showError(text) {
   // A box already open keeps what it says: the first trouble is the one to read.

@@ -424,7 +424,7 @@ EMSCRIPTEN_KEEPALIVE void plate_open_table(int maxRows)
     returned = "{\"count\":" + std::to_string(record.OpenCountAt(step)) + ",\"ran\":" +
                (record.Ran() ? "true" : "false") + ",\"step\":" + std::to_string(step) +
                ",\"last\":" + std::to_string(record.Expanded()) + ",\"rows\":[";
-    const std::vector<TOpenRow> rows = OpenTable(record, step, 0, maxRows);
+    const std::vector<TOpenRow> rows = OpenTable(record, step, 0, maxRows, !face.View().Question().empty());
     for (size_t i = 0; i < rows.size(); ++i) {
         const TOpenRow& r = rows[i];
         returned += (i ? ",[" : "[") + std::to_string(r.Place) + "," + std::to_string(r.Node) + "," +

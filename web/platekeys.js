@@ -8,6 +8,7 @@
 import "./platekeys.css";
 import { ask, on } from "./channel.js";
 import { keyActions } from "./keys.js";
+import { isGuessing } from "./pointer.js";
 import { Message, Request } from "./protocol.js";
 
 const image = document.getElementById("ImagePaint");
@@ -54,7 +55,8 @@ image.addEventListener("keydown", (event) => {
   event.preventDefault(); // the page does not scroll
   cursor({ move });
 });
-keyActions["cursor-start"] = () => cursor({ pick: "left" });
+// During the prediction game the left button guesses (pointer.js), and so does s.
+keyActions["cursor-start"] = () => cursor({ pick: isGuessing() ? "guess" : "left" });
 keyActions["cursor-goal"] = () => cursor({ pick: "right" });
 keyActions["cursor-node"] = () => cursor({ pick: "middle" });
 

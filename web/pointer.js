@@ -15,6 +15,7 @@ export function at(event) {
 
 let guessing = false;
 export const setGuessing = (on) => { guessing = on; };
+export const isGuessing = () => guessing;
 
 // A button let go at an image pixel.
 export const release = (button, point) =>

@@ -272,11 +272,12 @@ createPlateModule().then((plate) => {
       break;
     case Request.Cursor:
       // A pick at the keyboard's cursor is the button's own line at its
-      // node, so the session carries it as the mouse's click.
+      // node (or the game's guess there), so the session carries it as the
+      // mouse's click.
       if (m.pick && !errorOpen) {
         api.cursorAt();
         if (text())
-          runLine(`up ${m.pick} ${text()}`);
+          runLine(m.pick === "guess" ? `guess ${text()}` : `up ${m.pick} ${text()}`);
       }
       api.cursor(m.shown ? 1 : 0, m.move === undefined ? -1 : m.move);
       reply(m, text());

@@ -395,22 +395,14 @@ void TPlateFace::TypeCount(const std::string& text)
     countText_ = AsCountBoxText(text);
 }
 
-// A frame run ends the trace; the game then asks about the new search.
 void TPlateFace::IdleTurn()
 {
-    const bool frame = !plate_.Paused;
-    if (frame)
-        view_.EndTrace();
-    plate_.Idle();
-    if (frame)
-        quiz_.FrameRan(view_);
+    play_.IdleTurn(plate_);
 }
 
 void TPlateFace::PressStepKey()
 {
-    view_.EndTrace();
-    plate_.StepFrame();
-    quiz_.FrameRan(view_);
+    play_.StepFrame(plate_);
 }
 
 void TPlateFace::SetQuiz(bool on)

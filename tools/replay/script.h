@@ -122,8 +122,9 @@ public:
 private:
     TPlate plate_;
     std::string countText_;
-    TSearchView view_;
-    TQuiz quiz_;
+    TSearchPlay play_; // the search view and the game, and what a frame does to them
+    TSearchView& view_ = play_.View;
+    TQuiz& quiz_ = play_.Quiz;
 };
 
 // Writes width x height pixels (0xFFRRGGBB, row after row) as a picture file;
