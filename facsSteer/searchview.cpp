@@ -3,6 +3,7 @@
 #include "keytable.h"
 #include "platecursor.h"
 
+#include "../platform/linerule.h"
 #include "../platform/rtl.h"
 #include "../platform/texts.h"
 
@@ -240,13 +241,12 @@ bool UnderTree(uint32_t pixel)
     return (color == clBlack) | (color == clMaroon);
 }
 
-// One line of the tree from (x0, y0) to (x1, y1), both ends included, a
-// pixel per step along the longer axis (Bresenham's walk). It is walked
-// straight on the picture, since it goes only where the picture shows black
-// or an edge. Not the canvas's line rule (platform/linerule.h): that one
-// orders the ends and rounds an exact half up, this one walks from (x0, y0)
-// and rounds a half towards it, so about one line in six differs from it by
-// a pixel, and the view's pictures and dumps were made with this one.
+// One line of the tree from (x0, y0) to (x1, y1), both ends included: the
+// line rule of platform/linerule.h with each exact half rounded towards
+// (x0, y0), the node whose parent the line reaches, as the view's pictures
+// and dumps have it. (The canvas rounds a half up instead, so about one line
+// in six differs from the canvas's by a pixel.) It is walked straight on the
+// picture, since it goes only where the picture shows black or an edge.
 //
 // A plate of 2000 nodes puts some 80 000 pixels of tree on a frame, nearly
 // all of them on edges, so this walk is most of the view's work. A line whose
@@ -255,41 +255,47 @@ bool UnderTree(uint32_t pixel)
 // pixel lies.
 void TreeLine(TCanvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t pixel)
 {
-    const int64_t adx = std::abs(int64_t(x1) - x0), ady = std::abs(int64_t(y1) - y0);
-    const bool alongX = adx >= ady;
-    const int64_t major = alongX ? adx : ady, minor = alongX ? ady : adx;
-    const int64_t stepX = x1 < x0 ? -1 : 1, stepY = y1 < y0 ? -1 : 1;
     const int64_t width = canvas.Width(), height = canvas.Height();
-    int64_t error = 2 * minor - major;
+    const TLineAxes a = LineAxes(width, height, x0, y0, x1, y1);
+    const int64_t den = 2 * a.Du, twiceDv = 2 * a.Dv;
+    // A line of one point has no fraction: its one pixel, and no step after it.
+    int64_t rem = a.Du > 0 ? StartRemainderHalfTowardsFirst(a) : 0;
     const auto inside = [&](int64_t x, int64_t y) { return x >= 0 && y >= 0 && x < width && y < height; };
     if (inside(x0, y0) && inside(x1, y1)) {
         const ptrdiff_t stride = height > 1 ? canvas.ScanLine(1) - canvas.ScanLine(0) : 0;
-        const ptrdiff_t alongMajor = alongX ? stepX : stepY * stride, alongMinor = alongX ? stepY * stride : stepX;
+        const ptrdiff_t alongU = a.XMajor ? 1 : stride, alongV = a.XMajor ? stride : 1;
         uint32_t* const bits = canvas.ScanLine(0);
-        ptrdiff_t at = y0 * stride + x0;
-        for (int64_t i = 0; i <= major; ++i) {
-            bits[at] = UnderTree(bits[at]) ? pixel : bits[at];
-            if (error > 0) {
-                at += alongMinor;
-                error -= 2 * major;
+        ptrdiff_t at = a.U0 * alongU + a.V0 * alongV;
+        // Which way v goes is known for the whole line, so the step asks only
+        // whether it moves (a branch taken as often as the slope says, which
+        // the processor follows better than a step computed without one).
+        if (a.Dv >= 0) {
+            for (int64_t u = a.U0; u <= a.U1; ++u, at += alongU) {
+                bits[at] = UnderTree(bits[at]) ? pixel : bits[at];
+                if ((rem += twiceDv) >= den) {
+                    rem -= den;
+                    at += alongV;
+                }
             }
-            error += 2 * minor;
-            at += alongMajor;
+        } else {
+            for (int64_t u = a.U0; u <= a.U1; ++u, at += alongU) {
+                bits[at] = UnderTree(bits[at]) ? pixel : bits[at];
+                if ((rem += twiceDv) < 0) {
+                    rem += den;
+                    at -= alongV;
+                }
+            }
         }
         return;
     }
-    int64_t x = x0, y = y0;
-    for (int64_t i = 0; i <= major; ++i) {
+    int64_t v = a.V0;
+    for (int64_t u = a.U0; u <= a.U1; ++u) {
+        const int64_t x = a.XMajor ? u : v, y = a.XMajor ? v : u;
         if (inside(x, y)) {
             uint32_t& at = canvas.ScanLine(int(y))[x];
             at = UnderTree(at) ? pixel : at;
         }
-        if (error > 0) {
-            (alongX ? y : x) += alongX ? stepY : stepX;
-            error -= 2 * major;
-        }
-        error += 2 * minor;
-        (alongX ? x : y) += alongX ? stepX : stepY;
+        v += CarryStep(rem, twiceDv, den);
     }
 }
 

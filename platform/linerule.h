@@ -84,6 +84,20 @@ inline void LineStart(const TLineAxes& a, int64_t from, int64_t& v, int64_t& rem
     v += q;
 }
 
+// The rule rounds an exact half up, whichever end a line is drawn from.
+// Walked from its first end (x0, y0) with each exact half rounded towards
+// that end instead, a line covers the same pixels but where it passes
+// exactly between two: there it keeps the one nearer the first end. That is
+// the midpoint walk started from (x0, y0), stepping the minor axis only once
+// its error is past the half, and it is the rule above with Du - 1 in place
+// of Du in the fraction wherever the first end lies on the half's lower side
+// (it is U0 and v rises, or it is U1 and v falls): a walk from U0 then starts
+// from this remainder instead of Du. For Du > 0.
+inline int64_t StartRemainderHalfTowardsFirst(const TLineAxes& a)
+{
+    return a.Du - int64_t((a.Dv >= 0) != a.Swapped);
+}
+
 // One step along u: the remainder grows by 2 Dv (twiceDv), and where it runs
 // out of 0 .. den - 1 (den = 2 Du) v moves by one. Returns that move, -1, 0
 // or +1, found without a branch: which way a line goes is as good as random.

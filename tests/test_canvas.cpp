@@ -1,11 +1,16 @@
 // The drawing surface: pen, brush and current point that stay in force,
 // rectangles, ellipses and lines with their clipping, and the frame copy.
 #include "platform/canvas.h"
+#include "platform/linerule.h"
 #include "tests/support/pixel_rules.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,6 +63,7 @@ private slots:
     void lineCoversBothEnds_data();
     void lineCoversBothEnds();
     void lineAndItsReverseCoverTheSamePixels();
+    void halfTowardsTheFirstEndIsTheWalkFromIt();
     void thickLineIsWider();
     void thickLinesCoverTheRulesPixels_data();
     void thickLinesCoverTheRulesPixels();
@@ -273,6 +279,63 @@ void TestCanvas::lineAndItsReverseCoverTheSamePixels()
             for (int x = 0; x < 25; ++x)
                 QCOMPARE(b.at(x, y), a.at(x, y));
     }
+}
+
+// The rule with its halves rounded towards the first end (the search view's
+// tree lines, drawn from a node towards its parent) against the midpoint walk
+// started from that end, which steps across only once its error is past the
+// half: every line between two points of a 9 x 9 box, so every octant, both
+// directions and every exact half a short line has. Where the two rules
+// differ the line passes exactly between two pixels, and there the rounded
+// one must keep the pixel nearer the first end.
+void TestCanvas::halfTowardsTheFirstEndIsTheWalkFromIt()
+{
+    using Pixels = std::vector<std::pair<int64_t, int64_t>>;
+    const auto walk = [](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+        const int64_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+        const bool alongX = dx >= dy;
+        const int64_t major = alongX ? dx : dy, minor = alongX ? dy : dx;
+        int64_t x = x0, y = y0, error = 2 * minor - major;
+        Pixels pixels;
+        for (int64_t i = 0; i <= major; ++i) {
+            pixels.emplace_back(x, y);
+            if (error > 0) {
+                (alongX ? y : x) += alongX ? (y1 < y0 ? -1 : 1) : (x1 < x0 ? -1 : 1);
+                error -= 2 * major;
+            }
+            error += 2 * minor;
+            (alongX ? x : y) += alongX ? (x1 < x0 ? -1 : 1) : (y1 < y0 ? -1 : 1);
+        }
+        return pixels;
+    };
+    const auto rounded = [](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+        const TLineAxes a = LineAxes(9, 9, x0, y0, x1, y1);
+        int64_t v = a.V0, rem = a.Du > 0 ? StartRemainderHalfTowardsFirst(a) : 0;
+        Pixels pixels;
+        for (int64_t u = a.U0; u <= a.U1; ++u) {
+            pixels.emplace_back(a.XMajor ? u : v, a.XMajor ? v : u);
+            v += CarryStep(rem, 2 * a.Dv, 2 * a.Du);
+        }
+        return pixels;
+    };
+    int differFromTheCanvas = 0;
+    for (int64_t from = 0; from < 81; ++from)
+        for (int64_t to = 0; to < 81; ++to) {
+            const int64_t x0 = from % 9, y0 = from / 9, x1 = to % 9, y1 = to / 9;
+            Pixels want = walk(x0, y0, x1, y1), got = rounded(x0, y0, x1, y1);
+            std::sort(want.begin(), want.end());
+            std::sort(got.begin(), got.end());
+            QVERIFY2(got == want, qPrintable(QStringLiteral("(%1, %2) to (%3, %4)").arg(x0).arg(y0).arg(x1).arg(y1)));
+            Pixels canvas;
+            const TLineAxes a = LineAxes(9, 9, x0, y0, x1, y1);
+            int64_t v = a.V0, rem = a.Du;
+            for (int64_t u = a.U0; u <= a.U1; ++u, v += a.Du > 0 ? CarryStep(rem, 2 * a.Dv, 2 * a.Du) : 0)
+                canvas.emplace_back(a.XMajor ? u : v, a.XMajor ? v : u);
+            std::sort(canvas.begin(), canvas.end());
+            differFromTheCanvas += canvas != got;
+        }
+    // The two rules are not the same one: the test would pass on the canvas's.
+    QVERIFY(differFromTheCanvas > 0);
 }
 
 void TestCanvas::thickLineIsWider()
