@@ -123,8 +123,9 @@ private:
                       int64_t& sideX, int64_t& sideY) const;
     static void Add(TEdgeCore& core, size_t at, uint64_t bits);
 
-    // The order of the nodes, rim first (edgenodes.cpp).
-    void Order(int64_t minX, int64_t minY, int64_t maxX, int64_t maxY);
+    // The order of the nodes: the head by number, then the others rim first
+    // (edgenodes.cpp).
+    void Order();
     // Decides every open pixel of the core within depth of the box's rim:
     // those not marked yet stay bare.
     void Decide(TEdgeCore& core, int64_t depth) const;

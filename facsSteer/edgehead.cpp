@@ -12,13 +12,16 @@ int32_t TEdgeFrame::HeadNodes(double headPaints) const
     // The mask takes the lines in the core's own coordinates as 32-bit numbers.
     if (!near_)
         return 0;
-    const int32_t turns = int32_t(order_.size());
+    // They take the first turns in their own order, so that a head node's
+    // lines to later turns are those to higher numbers.
+    const int32_t placed = int32_t(std::min<size_t>(size_t(in_.Nodes->Count()), in_.Positions->size()));
     const double wanted = headPaints * openArea_, perLine = PairPixels(in_.Reach);
     double painted = 0;
     int32_t head = 0;
-    for (; head < turns && painted < wanted; ++head)
-        for (const int32_t j : ListOf(order_[size_t(head)]))
-            painted += double(turns_[size_t(j)] > head) * perLine;
+    for (; head < placed && painted < wanted; ++head) {
+        const std::vector<int32_t>& list = ListOf(head);
+        painted += double(list.end() - std::upper_bound(list.begin(), list.end(), head)) * perLine;
+    }
     return head;
 }
 

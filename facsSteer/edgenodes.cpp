@@ -30,33 +30,36 @@ const std::vector<int32_t>& TEdgeFrame::ListOf(int32_t i) const
     return (*in_.Nodes)[i]->Neighbors;
 }
 
-void TEdgeFrame::Order(int64_t minX, int64_t minY, int64_t maxX, int64_t maxY)
+void TEdgeFrame::Order()
 {
-    // A node's depth is how far it lies inside the box of all positions: the
-    // least of its distances to the box's four sides. By depth, least first,
-    // and by number within a depth (a counting sort).
+    // The head nodes first, by number. Then the others by their depth, how
+    // far they lie inside the box of all positions (the least of their
+    // distances to its four sides), least first, and by number within a
+    // depth: a counting sort.
     const std::vector<TPoint>& positions = *in_.Positions;
     const int32_t placed = int32_t(std::min<size_t>(size_t(in_.Nodes->Count()), positions.size()));
-    boxX0_ = minX;
-    boxY0_ = minY;
-    boxX1_ = maxX;
-    boxY1_ = maxY;
-    rim_.resize(size_t(placed));
     const auto depth = [&](const TPoint& p) {
-        const int64_t d = std::min(std::min(p.X - minX, maxX - p.X), std::min(p.Y - minY, maxY - p.Y));
+        const int64_t d = std::min(std::min(p.X - boxX0_, boxX1_ - p.X), std::min(p.Y - boxY0_, boxY1_ - p.Y));
         return std::min(d, DepthCap);
     };
+    order_.resize(size_t(placed));
+    rim_.resize(size_t(placed));
+    turns_.assign(positions.size(), INT32_MAX);
+    for (int32_t i = 0; i < head_; ++i) {
+        order_[size_t(i)] = i;
+        rim_[size_t(i)] = depth(positions[size_t(i)]);
+        turns_[size_t(i)] = i;
+    }
     int64_t deepest = 0;
-    for (int32_t i = 0; i < placed; ++i)
+    for (int32_t i = head_; i < placed; ++i)
         deepest = std::max(deepest, depth(positions[size_t(i)]));
     depthCount_.assign(size_t(deepest) + 2, 0);
-    for (int32_t i = 0; i < placed; ++i)
+    depthCount_[0] = head_;
+    for (int32_t i = head_; i < placed; ++i)
         ++depthCount_[size_t(depth(positions[size_t(i)])) + 1];
     for (size_t d = 1; d < depthCount_.size(); ++d)
         depthCount_[d] += depthCount_[d - 1];
-    order_.resize(size_t(placed));
-    turns_.assign(positions.size(), INT32_MAX);
-    for (int32_t i = 0; i < placed; ++i) {
+    for (int32_t i = head_; i < placed; ++i) {
         const int64_t d = depth(positions[size_t(i)]);
         const int32_t turn = depthCount_[size_t(d)]++;
         order_[size_t(turn)] = i;

@@ -62,6 +62,7 @@ void TEdgeFrame::Start(const TInput& input, const TEdgePainter& options, TTwoCor
     in_ = input;
     Prepare(in_.Canvas->Width(), in_.Canvas->Height(), options);
     head_ = HeadNodes(options.ForcedHeadPaints);
+    Order();
     canvas_.Hold();
     twoCores_ = &cores;
     cores.Start(job_);
@@ -152,8 +153,10 @@ void TEdgeFrame::Prepare(int width, int height, const TEdgePainter& options)
     near_ = WithinNearBound(minX, minY) && WithinNearBound(maxX, maxY);
     unsettled_ = ChooseUnsettled(options.AllowAvx2, near_);
 
-    Order(minX, minY, maxX, maxY);
-
+    boxX0_ = minX;
+    boxY0_ = minY;
+    boxX1_ = maxX;
+    boxY1_ = maxY;
     const int64_t split = ChooseSplit(width, options.ForcedSplit);
     openArea_ = 0;
     PrepareCore(cores_[0], 0, split, minX, maxX);
