@@ -5,6 +5,7 @@
 #include "../agenten/baseshape.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 int32_t TEdgeFrame::HeadNodes(double headPaints) const
@@ -15,7 +16,16 @@ int32_t TEdgeFrame::HeadNodes(double headPaints) const
     // They take the first turns in their own order, so that a head node's
     // lines to later turns are those to higher numbers.
     const int32_t placed = int32_t(std::min<size_t>(size_t(in_.Nodes->Count()), in_.Positions->size()));
-    const double wanted = headPaints * openArea_, perLine = PairPixels(in_.Reach);
+    const double perLine = PairPixels(in_.Reach);
+    if (headPaints < 0) {
+        int64_t lines = 0;
+        for (int32_t i = 0; i < placed; ++i)
+            lines += int64_t(ListOf(i).size());
+        const double paints = double(lines) / 2 * perLine / std::max(openArea_, 1.0);
+        headPaints = std::max(Tuning::Edges::HeadPaintsLeast,
+                              Tuning::Edges::HeadPaintsPerDoubling * std::log2(std::max(paints, 1.0)));
+    }
+    const double wanted = headPaints * openArea_;
     double painted = 0;
     int32_t head = 0;
     for (; head < placed && painted < wanted; ++head) {

@@ -140,9 +140,10 @@ public:
     // Cleared, the painter keeps to the portable loops even on a processor
     // with AVX2. The picture is the same either way; the tests try both.
     bool AllowAvx2 = true;
-    // How many times the first nodes' lines are to paint each pixel; 0 gives
-    // every node to the tiles. The picture is the same for every value.
-    double ForcedHeadPaints = Tuning::Edges::HeadPaints;
+    // When not negative, how many times the first nodes' lines are to paint
+    // each pixel; 0 gives every node to the tiles. Negative, the painter
+    // chooses by the plate's density. The picture is the same for every value.
+    double ForcedHeadPaints = -1;
 
 private:
     std::unique_ptr<TEdgeFrame> frame_; // the cores' state, kept from frame to frame
