@@ -23,7 +23,7 @@ constexpr int TileMask = TileSide - 1; // a pixel's place within its tile along 
 constexpr uint64_t AllMarked = ~uint64_t(0);
 static_assert(TileSide * TileSide == 64, "a tile's marks are one 64-bit word");
 
-// The nodes are drawn in the order of their depth in the box of all
+// The nodes after the head take their turns by depth in the box of all
 // positions, the least first; depths from this one on count as one, and the
 // pixels there are never decided bare.
 constexpr int64_t DepthCap = int64_t(1) << 16;
@@ -160,10 +160,11 @@ private:
     int32_t head_ = 0; // turns whose nodes' lines go into the byte mask
     // The box of all positions.
     int64_t boxX0_ = 0, boxY0_ = 0, boxX1_ = -1, boxY1_ = -1;
-    // The nodes in the order they are drawn, rim first: order_[t] is the
-    // node of turn t, rim_[t] its depth in the box (capped at DepthCap),
-    // turns_[i] the turn of node i (INT32_MAX for a position beyond the
-    // nodes), so that a pair's line is drawn at the earlier of its two turns.
+    // The nodes in the order they are drawn, the head by number and then the
+    // others rim first: order_[t] is the node of turn t, rim_[t] its depth in
+    // the box (capped at DepthCap), turns_[i] the turn of node i (INT32_MAX
+    // for a position beyond the nodes), so that a pair's line is drawn at the
+    // earlier of its two turns.
     std::vector<int32_t> order_, turns_;
     std::vector<int64_t> rim_;
     std::vector<int32_t> depthCount_; // scratch of the counting sort

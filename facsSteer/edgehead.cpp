@@ -18,6 +18,7 @@ int32_t TEdgeFrame::HeadNodes(double headPaints) const
     const int32_t placed = int32_t(std::min<size_t>(size_t(in_.Nodes->Count()), in_.Positions->size()));
     const double perLine = PairPixels(in_.Reach);
     if (headPaints < 0) {
+        // By the density: see Tuning::Edges::HeadPaintsPerDoubling.
         int64_t lines = 0;
         for (int32_t i = 0; i < placed; ++i)
             lines += int64_t(ListOf(i).size());
