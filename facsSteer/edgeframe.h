@@ -23,6 +23,11 @@ constexpr int TileMask = TileSide - 1; // a pixel's place within its tile along 
 constexpr uint64_t AllMarked = ~uint64_t(0);
 static_assert(TileSide * TileSide == 64, "a tile's marks are one 64-bit word");
 
+// The nodes after the head take their turns by depth in the box of all
+// positions, the least first; depths from this one on count as one, and the
+// pixels there are never decided bare.
+constexpr int64_t DepthCap = int64_t(1) << 16;
+
 // A pair within reach of each other covers about 0.6 times the attach
 // distance (reach + 1) along its longer axis.
 inline double PairPixels(int32_t reach)
@@ -30,15 +35,17 @@ inline double PairPixels(int32_t reach)
     return 0.6 * (double(reach) + 1.0);
 }
 
-// The lines of node a that its quadrant boxes do not settle: those whose far
-// end b lies beyond sideX[q] or sideY[q] of a along x or y, q the quadrant of
-// b round a (bit 0 set left of a, bit 1 above it). Written to left in the
-// order of list; returns how many. The AVX2 form may write up to seven
-// entries past those left.
-using TUnsettledLines = size_t (*)(const int32_t* list, size_t n, const TPoint* positions, TPoint a,
-                                   const int64_t sideX[4], const int64_t sideY[4], int32_t* left);
-size_t Unsettled(const int32_t* list, size_t n, const TPoint* positions, TPoint a, const int64_t sideX[4],
-                 const int64_t sideY[4], int32_t* left);
+// The lines of node a, of turn turn, that are its to draw and that its
+// quadrant boxes do not settle: those whose far end b comes later
+// (turns[b] > turn) and lies beyond sideX[q] or sideY[q] of a along x or y,
+// q the quadrant of b round a (bit 0 set left of a, bit 1 above it). Written
+// to left in the order of list; returns how many. The AVX2 form may write up
+// to seven entries past those left.
+using TUnsettledLines = size_t (*)(const int32_t* list, size_t n, const TPoint* positions, const int32_t* turns,
+                                   int32_t turn, TPoint a, const int64_t sideX[4], const int64_t sideY[4],
+                                   int32_t* left);
+size_t Unsettled(const int32_t* list, size_t n, const TPoint* positions, const int32_t* turns, int32_t turn, TPoint a,
+                 const int64_t sideX[4], const int64_t sideY[4], int32_t* left);
 // The AVX2 form where the processor has it and every position lies within
 // NearBound, else the portable one.
 TUnsettledLines ChooseUnsettled(bool allowAvx2, bool near);
@@ -52,9 +59,14 @@ struct TEdgeCore {
     // The columns that a line can reach: within the box of all positions
     // (none when OpenX0 > OpenX1).
     int64_t OpenX0 = 0, OpenX1 = -1;
-    // Per tile, row after row: its marks, set where marked or out of reach.
-    // A tile is full when all 64 are set.
+    // Per tile, row after row: its marks, set where a pixel is decided:
+    // marked by a line, out of reach, or left bare for good. A tile is full
+    // when all 64 are set.
     std::vector<uint64_t> Marks;
+    // Per tile, the pixels of the open box decided bare: within Depth of the
+    // box's rim, and no line marked them (phase 4a of the note).
+    std::vector<uint64_t> Bare;
+    int64_t Depth = -1; // every pixel within this many of the box's rim is decided
     int32_t Filled = 0;             // tiles filled this frame
     std::vector<int32_t> Summed;    // full tiles above and left of each tile corner, (TilesW + 1) x (TilesH + 1)
     int32_t FilledAtSummary = 0;    // tiles filled when Summed was made
@@ -111,12 +123,22 @@ private:
                       int64_t& sideX, int64_t& sideY) const;
     static void Add(TEdgeCore& core, size_t at, uint64_t bits);
 
+    // The order of the nodes: the head by number, then the others rim first
+    // (edgenodes.cpp).
+    void Order();
+    // Decides every open pixel of the core within depth of the box's rim:
+    // those not marked yet stay bare.
+    void Decide(TEdgeCore& core, int64_t depth) const;
+    void DecideBox(TEdgeCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
+    // The one place the painter reads a node's neighbours.
+    const std::vector<int32_t>& ListOf(int32_t i) const;
+
     // Per node, the skip tests and the lines left (edgenodes.cpp).
     // Whether a node at (x, y), in the core's coordinates, has lines that can
     // reach the core's columns.
     bool WithinReach(const TEdgeCore& core, int64_t x, int64_t y) const;
     void PaintNodes(TEdgeCore& core);
-    void PaintNode(TEdgeCore& core, int32_t i);
+    void PaintNode(TEdgeCore& core, int32_t turn);
 
     // The run walk through open tiles (edgewalk.cpp). Marks the line from
     // (x0, y0) to (x1, y1) in the core's coordinates but for the pixels
@@ -135,7 +157,17 @@ private:
     void PaintMarks(const TEdgeCore& core) const;
 
     TInput in_;
-    int32_t head_ = 0; // nodes whose lines go into the byte mask
+    int32_t head_ = 0; // turns whose nodes' lines go into the byte mask
+    // The box of all positions.
+    int64_t boxX0_ = 0, boxY0_ = 0, boxX1_ = -1, boxY1_ = -1;
+    // The nodes in the order they are drawn, the head by number and then the
+    // others rim first: order_[t] is the node of turn t, rim_[t] its depth in
+    // the box (capped at DepthCap), turns_[i] the turn of node i (INT32_MAX
+    // for a position beyond the nodes), so that a pair's line is drawn at the
+    // earlier of its two turns.
+    std::vector<int32_t> order_, turns_;
+    std::vector<int64_t> rim_;
+    std::vector<int32_t> depthCount_; // scratch of the counting sort
     // The canvas's rows in tiles, and those a line can reach: within the box
     // of all positions (none when openY0_ > openY1_).
     int64_t height_ = 0, tilesH_ = 0;

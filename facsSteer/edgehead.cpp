@@ -5,6 +5,7 @@
 #include "../agenten/baseshape.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 int32_t TEdgeFrame::HeadNodes(double headPaints) const
@@ -12,13 +13,24 @@ int32_t TEdgeFrame::HeadNodes(double headPaints) const
     // The mask takes the lines in the core's own coordinates as 32-bit numbers.
     if (!near_)
         return 0;
-    const TNodeList& nodes = *in_.Nodes;
-    const int32_t placed = int32_t(std::min<size_t>(size_t(nodes.Count()), in_.Positions->size()));
-    const double wanted = headPaints * openArea_, perLine = PairPixels(in_.Reach);
+    // They take the first turns in their own order, so that a head node's
+    // lines to later turns are those to higher numbers.
+    const int32_t placed = int32_t(std::min<size_t>(size_t(in_.Nodes->Count()), in_.Positions->size()));
+    const double perLine = PairPixels(in_.Reach);
+    if (headPaints < 0) {
+        // By the density: see Tuning::Edges::HeadPaintsPerDoubling.
+        int64_t lines = 0;
+        for (int32_t i = 0; i < placed; ++i)
+            lines += int64_t(ListOf(i).size());
+        const double paints = double(lines) / 2 * perLine / std::max(openArea_, 1.0);
+        headPaints = std::max(Tuning::Edges::HeadPaintsLeast,
+                              Tuning::Edges::HeadPaintsPerDoubling * std::log2(std::max(paints, 1.0)));
+    }
+    const double wanted = headPaints * openArea_;
     double painted = 0;
     int32_t head = 0;
     for (; head < placed && painted < wanted; ++head) {
-        const std::vector<int32_t>& list = nodes[head]->Neighbors;
+        const std::vector<int32_t>& list = ListOf(head);
         painted += double(list.end() - std::upper_bound(list.begin(), list.end(), head)) * perLine;
     }
     return head;
@@ -30,17 +42,18 @@ void TEdgeFrame::MarkHead(TEdgeCore& core)
     // marks are all zero again for the next frame.
     if (head_ == 0 || core.OpenX0 > core.OpenX1)
         return;
-    const TNodeList& nodes = *in_.Nodes;
     const std::vector<TPoint>& positions = *in_.Positions;
     const int64_t stride = core.TilesW * TileSide, right = core.Width - 1;
     TLineMask mask(core.HeadMarks.data(), int(core.Width), int(height_), int(stride));
-    for (int32_t i = 0; i < head_; ++i) {
+    for (int32_t turn = 0; turn < head_; ++turn) {
+        const int32_t i = order_[size_t(turn)];
         const int64_t ax = positions[size_t(i)].X - core.Left, ay = positions[size_t(i)].Y;
         if (!WithinReach(core, ax, ay))
             continue;
-        const std::vector<int32_t>& list = nodes[i]->Neighbors;
-        for (auto j = std::upper_bound(list.begin(), list.end(), i); j != list.end(); ++j) {
-            const TPoint b = positions[size_t(*j)];
+        for (const int32_t j : ListOf(i)) {
+            if (turns_[size_t(j)] <= turn)
+                continue; // drawn at j's turn
+            const TPoint b = positions[size_t(j)];
             const int64_t bx = b.X - core.Left;
             if ((ax < 0 && bx < 0) || (ax > right && bx > right))
                 continue; // wholly in the other core's columns

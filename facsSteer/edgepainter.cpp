@@ -62,6 +62,7 @@ void TEdgeFrame::Start(const TInput& input, const TEdgePainter& options, TTwoCor
     in_ = input;
     Prepare(in_.Canvas->Width(), in_.Canvas->Height(), options);
     head_ = HeadNodes(options.ForcedHeadPaints);
+    Order();
     canvas_.Hold();
     twoCores_ = &cores;
     cores.Start(job_);
@@ -152,6 +153,10 @@ void TEdgeFrame::Prepare(int width, int height, const TEdgePainter& options)
     near_ = WithinNearBound(minX, minY) && WithinNearBound(maxX, maxY);
     unsettled_ = ChooseUnsettled(options.AllowAvx2, near_);
 
+    boxX0_ = minX;
+    boxY0_ = minY;
+    boxX1_ = maxX;
+    boxY1_ = maxY;
     const int64_t split = ChooseSplit(width, options.ForcedSplit);
     openArea_ = 0;
     PrepareCore(cores_[0], 0, split, minX, maxX);
@@ -194,7 +199,9 @@ void TEdgeFrame::PrepareCore(TEdgeCore& core, int64_t left, int64_t width, int64
     }
     openArea_ += double(core.OpenX1 - core.OpenX0 + 1) * double(std::max<int64_t>(openY1_ - openY0_ + 1, 0));
     core.Filled = 0;
+    core.Depth = -1;
     core.Marks.resize(size_t(core.TilesW) * size_t(tilesH_));
+    core.Bare.assign(core.Marks.size(), 0);
     core.HeadMarks.resize(core.Marks.size() * TileSide * TileSide);
     // Per tile, the open pixels are those of its open columns in its open rows.
     const auto openBits = [](int64_t first, int64_t from, int64_t to) {
@@ -226,10 +233,12 @@ void TEdgeFrame::PaintMarks(const TEdgeCore& core) const
     TCanvas& canvas = *in_.Canvas;
     for (int64_t y = openY0_; y <= openY1_; ++y) {
         const uint64_t* marks = core.Marks.data() + size_t((y >> TileShift) * core.TilesW);
+        const uint64_t* bare = core.Bare.data() + size_t((y >> TileShift) * core.TilesW);
         const int shift = int(y & TileMask) * TileSide;
         uint32_t* row = canvas.ScanLine(int(y)) + core.Left;
         const auto one = [&](int64_t x) {
-            const uint32_t keep = uint32_t(marks[x >> TileShift] >> (shift + (x & TileMask)) & 1) - 1u;
+            const uint64_t lined = marks[x >> TileShift] & ~bare[x >> TileShift];
+            const uint32_t keep = uint32_t(lined >> (shift + (x & TileMask)) & 1) - 1u;
             row[x] = (row[x] & keep) | (pixel & ~keep); // keep is all ones where unmarked
         };
         int64_t x = core.OpenX0;
@@ -237,7 +246,7 @@ void TEdgeFrame::PaintMarks(const TEdgeCore& core) const
             one(x);
         // A tile's row at a time: on a dense plate nearly all are marked throughout.
         for (; x + TileSide - 1 <= core.OpenX1; x += TileSide) {
-            const uint32_t eight = uint32_t(marks[x >> TileShift] >> shift) & 0xFFu;
+            const uint32_t eight = uint32_t((marks[x >> TileShift] & ~bare[x >> TileShift]) >> shift) & 0xFFu;
             if (eight == 0xFFu) {
                 for (int k = 0; k < TileSide; ++k)
                     row[x + k] = pixel;

@@ -2,11 +2,30 @@
 // picture of drawing every listed line on the canvas, for a fraction of the
 // work. No Qt.
 //
-// Why it can skip. All edges have one colour, so the picture is the union of
-// their pixels, and on a dense plate each pixel lies on hundreds of lines:
-// once a part of the plate is covered, further lines there change nothing.
-// The painter keeps a mark per pixel, a word per 8 x 8 tile, and skips whole
-// nodes, single lines and runs of a line that only cross full tiles.
+// How each pixel is decided. All edges have one colour, so the picture is
+// the union of their pixels. The painter keeps one mark per pixel (a word per
+// 8 x 8 tile); a pixel is decided when its mark is set, and then it is
+// final:
+//  - marked by a line: painted, whatever else is drawn;
+//  - outside the box of all positions: no line reaches it, never painted;
+//  - bare: no line has marked it, and none still to be drawn can. Kept in a
+//    second word per tile and not painted.
+// Work is skipped wherever everything it could mark is decided: a whole node,
+// a single line, a run of a line through full tiles. What makes the cost
+// follow the plate rather than the lines is that the open pixels near the
+// rim, where lines are few, become decided bare early on, instead of
+// keeping every node that reaches them at work to the end of the frame.
+//
+// Depth and turns. A pixel's (or node's) depth is its least distance to the
+// four sides of the box of all positions. A line lies in the box of its two
+// ends, so every pixel it covers has an end of the line on its left or
+// level (the end of least x), one on its right or level, one above, one
+// below: one of those ends is no deeper than the pixel. The nodes take
+// turns: first the head (phase 2) by number, then all others by depth, least
+// first, by number within a depth. A pair's line is drawn at the earlier
+// turn of its two ends, never again. So once every node of depth d or less
+// has had its turn, every line that can cover a pixel of depth d or less is
+// drawn, and such a pixel still unmarked is decided bare.
 //
 // The phases of a frame, Start to Finish (the file in brackets):
 //  1. Preparation (edgepainter.cpp): the box of all positions; the columns
@@ -14,21 +33,27 @@
 //     end together (rounded to a multiple of the tile's side; a forced split
 //     is taken as it is); per core, the tile words marked outside the box,
 //     clear inside. Each core lays its own tiles from its own first column.
-//  2. The first nodes' byte mask (edgehead.cpp): until the first nodes'
-//     lines are expected to paint each pixel in reach HeadPaints times,
-//     hardly a tile is full, so their lines go plainly into a byte per pixel
+//     The head and the turns (edgehead.cpp, edgenodes.cpp): a counting sort
+//     by depth.
+//  2. The head's byte mask (edgehead.cpp): the first nodes by number, until
+//     their lines are expected to paint each pixel in reach HeadPaints times
+//     (more the denser the plate), go plainly into a byte per pixel
 //     (TLineMask), gathered into the tile words a tile's row per multiply.
+//     Lines from all over the plate paint most of it, the rim included.
 //  3. The summed table (edgetiles.cpp), a summed-area table (an integral
 //     image) of the full tiles: per tile corner, the full tiles above and
 //     left of it, so that whether a box is full costs four reads. Made
 //     afresh once enough tiles have filled since (SummaryRefresh).
-//  4. Per node (edgenodes.cpp):
-//     a. the skip tests: a node whose box of side reach lies off the core's
+//  4. Turn by turn after the head (edgenodes.cpp):
+//     a. the pixels decided bare: before a node of depth d, every open pixel
+//        of depth below d is decided, a ring of the box at a time (Decide);
+//     b. the skip tests: a node whose box of side reach lies off the core's
 //        columns, or is full, adds nothing;
-//     b. the covered square and the quadrant boxes: the largest full square
+//     c. the covered square and the quadrant boxes: the largest full square
 //        round the node, grown per quadrant sideways and then up or down; a
-//        line whose far end lies in its quadrant's box adds nothing;
-//     c. the lines left (eight at a time with AVX2, edgewide.cpp): a line
+//        line whose far end lies in its quadrant's box adds nothing, nor one
+//        whose far end had its turn before;
+//     d. the lines left (eight at a time with AVX2, edgewide.cpp): a line
 //        whose box of its ends is full adds nothing; the others
 //  5. take the run walk (edgewalk.cpp): the line rule, a midpoint
 //     (Bresenham) rule, stepped along the longer axis a tile's side at a
@@ -36,11 +61,11 @@
 //     their pixels' bits.
 //  6. The wait: the second core waits for the frame to hand over the canvas
 //     (THandOff), since the edges go over the nodes drawn meanwhile.
-//  7. The paint (edgepainter.cpp): each core paints the marked pixels of its
-//     own columns, a tile's row at a time.
+//  7. The paint (edgepainter.cpp): each core paints the marked pixels that
+//     are not bare in its own columns, a tile's row at a time.
 //
-// The tile word, one uint64_t per tile; a set bit is a pixel marked, or out
-// of every line's reach:
+// The tile word, one uint64_t per tile (the bare word alike); a set bit is a
+// pixel decided:
 //
 //      bit 63                                                   bit 0
 //       | row 7 | row 6 | row 5 | row 4 | row 3 | row 2 | row 1 | row 0 |
@@ -50,21 +75,36 @@
 // Why the picture is exact:
 //  - a one-colour picture is a union: a pixel marked twice, or a line left
 //    out whose pixels are all marked, changes nothing;
+//  - a decided pixel stays as it is: a line still to be drawn either covers
+//    no bare pixel (depth and turns, above), or only marked ones; so a
+//    full box, a covered square or a full tile skipped loses no pixel, and
+//    a bare pixel is never one some line covers;
+//  - every pair's line is drawn at one of its ends' turns: the earlier one,
+//    which is the other end's turn when this end's comes later (a line and
+//    its reverse cover the same pixels, so the end it starts from does not
+//    matter);
 //  - a line stays in the box of its ends, and k steps from an end within k
 //    of it along both axes: a full box, or a covered square, settles it;
-//  - pixels outside the box of all positions start marked: no line reaches
-//    them, and they are never painted;
 //  - the walker and the byte mask follow the canvas's rule to the pixel
 //    (platform/linerule.h), ends ordered alike;
 //  - divide-by-multiply is exact up to its bound (DivideExact); lines beyond
 //    it carry their remainder from pixel to pixel instead;
 //  - a stale summed table knows fewer full tiles than there are, which only
 //    skips less;
-//  - each core writes only its own columns, and no tile straddles the split
-//    wherever it falls: each core's tile grid starts at its own first
-//    column (TEdgeCore::Left), so the split need not be a multiple of the
-//    tile's side (the tests force odd ones); the canvas is painted only
-//    once the frame has handed it over.
+//  - each core decides and writes only its own columns, and no tile
+//    straddles the split wherever it falls: each core's tile grid starts at
+//    its own first column (TEdgeCore::Left), so the split need not be a
+//    multiple of the tile's side (the tests force odd ones); a node off the
+//    core's columns has its turn there all the same, since its lines do not
+//    reach them; the canvas is painted only once the frame has handed it
+//    over.
+//
+// What it costs. The head costs its lines (HeadPaints times the plate);
+// preparation, the bare rings, the summed tables and the paint cost the
+// plate; the turns after the head cost a box test each, and a test of every
+// line only for the nodes whose box still holds an open pixel: near the rim,
+// where the pixels of the next depths wait for the nodes there, and near
+// the few pixels the head left open. bench/RESULTS.md has the figures.
 //
 // Which inputs take which path (the figures in platform/tuning.h,
 // Tuning::Edges):
@@ -72,12 +112,15 @@
 //    straight onto the canvas; from it, lists from the grid that are
 //    Worthwhile (expected to paint each pixel MinOverdraw times) take the
 //    painter, the others TLineMask;
-//  - the first nodes' lines, until they are expected to paint each pixel
-//    HeadPaints times, go to the byte mask (phase 2), the rest to the tiles;
-//  - a node with fewer than QuadrantMinLines lines left is tested against
-//    its covered square alone, not grown per quadrant;
+//  - the head's lines go to the byte mask (phase 2), the rest to the tiles;
+//    HeadPaints is HeadPaintsPerDoubling per doubling of the paints of all
+//    lines, at least HeadPaintsLeast (ForcedHeadPaints in the tests);
+//  - a node with fewer than QuadrantMinLines lines is tested against its
+//    covered square alone, not grown per quadrant;
 //  - a position beyond NearBound (platform/bounds.h): no byte mask (every
 //    node to the tiles) and no AVX2;
+//  - depths from DepthCap on count as one: pixels that deep are never
+//    decided bare (they are far off any canvas);
 //  - AVX2 where the processor has it and AllowAvx2 is set, chosen once per
 //    frame, not in the loops;
 //  - a line with 2 x (its length along the longer axis) above the walk's
@@ -111,9 +154,9 @@ public:
     static bool Worthwhile(int64_t lines, int32_t reach, int width, int height);
 
     // Paints color on every pixel of the one-pixel lines from positions[i] to
-    // positions[j], for every node i and every j > i in its neighbour list:
-    // the picture of drawing every listed edge when each pair is listed at
-    // both ends. Needs lists in ascending order whose every entry j lies
+    // positions[j], for every node i and every j in its neighbour list: the
+    // picture of drawing every listed edge. Each pair must be listed at both
+    // ends (the line is drawn from one of them). Needs lists in ascending order whose every entry j lies
     // within reach of positions[i] along both axes, and positions for every
     // node that lists any. Each core takes the columns on one side of the
     // middle node.
@@ -140,9 +183,10 @@ public:
     // Cleared, the painter keeps to the portable loops even on a processor
     // with AVX2. The picture is the same either way; the tests try both.
     bool AllowAvx2 = true;
-    // How many times the first nodes' lines are to paint each pixel; 0 gives
-    // every node to the tiles. The picture is the same for every value.
-    double ForcedHeadPaints = Tuning::Edges::HeadPaints;
+    // When not negative, how many times the first nodes' lines are to paint
+    // each pixel; 0 gives every node to the tiles. Negative, the painter
+    // chooses by the plate's density. The picture is the same for every value.
+    double ForcedHeadPaints = -1;
 
 private:
     std::unique_ptr<TEdgeFrame> frame_; // the cores' state, kept from frame to frame

@@ -124,9 +124,17 @@ constexpr int64_t FewEdgeLines = 4096;
 // sparser plates take TLineMask, which is faster there.
 constexpr double MinOverdraw = 8.0;
 // Speed only. The lines of the first nodes, until they are expected to paint
-// each pixel within their reach this many times, go into a byte per pixel
-// without looking at the tiles: few tiles would be full before.
-constexpr double HeadPaints = 8.0;
+// each pixel within their reach HeadPaints times, go into a byte per pixel
+// without looking at the tiles: few tiles would be full before. HeadPaints
+// is HeadPaintsPerDoubling times log2 of how many times all the lines are
+// expected to paint each pixel, and at least HeadPaintsLeast: the denser the
+// plate, the more lines each pixel left open after the head costs the nodes
+// near the rim, whose turns come before it is decided. Measured with
+// bench-plate: 2000 / 115 (39 paints) is fastest at 8 to 12, 5000 / 115
+// (242) at 12 to 16, 10000 / 115 (978) at 16 to 24, 10000 / 200 (4350) at
+// 24 to 32.
+constexpr double HeadPaintsLeast = 8.0;
+constexpr double HeadPaintsPerDoubling = 2.0;
 // Speed only. A core makes its summed-area table of full tiles afresh once
 // SummaryRefresh more tiles are full, or once 1/SummaryShare of those it
 // knew open are, tiles. Until then it knows fewer full tiles than there

@@ -714,8 +714,9 @@ private slots:
         TTwoCores cores;
         // The columns split between the cores where the nodes' times say, then
         // all on one side or the other, and at columns off the tiles' edges;
-        // with and without the eight-wide loops. Then the first nodes' lines
-        // in the byte mask: none, a few, and all of them.
+        // with and without the eight-wide loops, the first nodes' lines in the
+        // byte mask as far as the painter chooses. Then none, a few, and all
+        // of them.
         const std::vector<TPoint> start = positions;
         std::vector<std::vector<int32_t>> lists;
         for (int i = 0; i < count; ++i)
@@ -729,7 +730,7 @@ private slots:
         for (const int64_t split :
              {int64_t(-1), int64_t(0), int64_t(1), int64_t(383), int64_t(769), int64_t(770), int64_t(1) << 40})
             for (const bool avx2 : {true, false})
-                cases.push_back({split, avx2, Tuning::Edges::HeadPaints});
+                cases.push_back({split, avx2, -1.0});
         for (const int64_t split : {int64_t(-1), int64_t(383)})
             for (const double head : {0.0, 0.5, 1e9})
                 cases.push_back({split, true, head});
