@@ -60,8 +60,13 @@ std::vector<TNodePlan> RandomLayout(uint32_t seed, int32_t count, TLayout layout
     };
     std::vector<TNodePlan> nodes;
     std::vector<std::pair<int32_t, int32_t>> centres;
-    for (int k = 0; k < 5; ++k)
-        centres.emplace_back(uniform(0, 770), uniform(0, 451));
+    // x first, then y: two draws among one call's arguments would come in an
+    // order the compiler chooses, and the clusters would lie elsewhere in
+    // the clang trees than in the gcc one.
+    for (int k = 0; k < 5; ++k) {
+        const int32_t x = uniform(0, 770);
+        centres.emplace_back(x, uniform(0, 451));
+    }
     for (int32_t i = 0; i < count; ++i) {
         TNodePlan n;
         switch (layout) {
