@@ -187,6 +187,11 @@ public:
     // each pixel; 0 gives every node to the tiles. Negative, the painter
     // chooses by the plate's density. The picture is the same for every value.
     double ForcedHeadPaints = -1;
+    // When not negative, how many nodes near a pixel the head left open may
+    // be looked at to decide it, at every depth; 0 leaves all to the turns.
+    // Negative, the painter's own figures. The picture is the same for every
+    // value.
+    int64_t ForcedSettleNodes = -1;
 
 private:
     std::unique_ptr<TEdgeFrame> frame_; // the cores' state, kept from frame to frame
