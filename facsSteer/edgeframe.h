@@ -67,8 +67,9 @@ struct TEdgeCore {
     // marked by a line, out of reach, or left bare for good. A tile is full
     // when all 64 are set.
     std::vector<uint64_t> Marks;
-    // Per tile, the pixels of the open box decided bare: within Depth of the
-    // box's rim, and no line marked them (phase 4a of the note).
+    // Per tile, the pixels of the open box decided bare: settled so on their
+    // own (phase 2b of the note), or within Depth of the box's rim and no
+    // line marked them (phase 4a).
     std::vector<uint64_t> Bare;
     int64_t Depth = -1; // every pixel within this many of the box's rim is decided
     int32_t Filled = 0;             // tiles filled this frame

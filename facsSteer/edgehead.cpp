@@ -1,5 +1,6 @@
 // Phase 2 of the edge painter: the first nodes' lines in a byte per pixel,
-// gathered into the tile words. No Qt.
+// walked without clipping where they lie in the core's columns, gathered
+// into the tile words. No Qt.
 #include "edgeframe.h"
 
 #include "../agenten/baseshape.h"
