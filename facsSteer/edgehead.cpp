@@ -24,12 +24,11 @@ template <bool XMajor, bool Rising>
 void HeadWalk(uint8_t* at, int shift, int64_t du, uint64_t p, uint64_t step, uint64_t m)
 {
     for (int64_t k = 0; k <= du; ++k, p += step) {
-        const int64_t rows = DividedQuotient(p, m);
-        const int64_t v = Rising ? rows : -rows;
+        const int64_t rows = DividedQuotient(p, m); // not negative: shifted before its sign is taken
         if (XMajor)
-            at[k + (v << shift)] = 1;
+            at[k + (Rising ? rows << shift : -(rows << shift))] = 1;
         else
-            at[(k << shift) + v] = 1;
+            at[(k << shift) + (Rising ? rows : -rows)] = 1;
     }
 }
 
