@@ -785,6 +785,50 @@ private slots:
         }
     }
 
+    // A pixel the head leaves open is settled from the nodes near it. Here
+    // the only line through the pixels next to node 2 runs to node 1, too
+    // far from them to be looked at, and node 1 takes the first turn after
+    // the head (node 0): settled from node 2's end, they must still be
+    // painted, not decided bare.
+    void painterSettlesALineFromItsNearerEnd()
+    {
+        const std::vector<TPoint> placed = {{100, 200}, {50, 100}, {90, 110}, {100, 150}, {110, 200}};
+        const std::vector<std::vector<int32_t>> lists = {{4}, {2}, {1}, {}, {0}};
+        const int32_t reach = 60;
+        TNodeList nodes;
+        std::vector<std::unique_ptr<TBaseShape>> owned;
+        for (size_t i = 0; i < lists.size(); ++i) {
+            owned.push_back(std::make_unique<TBaseShape>());
+            owned.back()->Neighbors = lists[i];
+            nodes.Add(owned.back().get());
+        }
+        TBitmap painted(770, 451), drawn(770, 451);
+        TTwoCores cores;
+        for (const int64_t split : {int64_t(-1), int64_t(0), int64_t(88)}) {
+            TEdgePainter painter;
+            painter.ForcedSplit = split;
+            painter.ForcedHeadPaints = 1e-9; // node 0 alone
+            painter.ForcedSettleNodes = INT64_MAX;
+            for (TBitmap* bitmap : {&painted, &drawn}) {
+                bitmap->Canvas().Brush.Color = clBlack;
+                bitmap->Canvas().Pen.Color = clBlack;
+                bitmap->Canvas().Rectangle(0, 0, 770, 451);
+            }
+            painter.Paint(painted.Canvas(), nodes, placed, reach, clMaroon, cores);
+            TCanvas& b = drawn.Canvas();
+            b.Pen.Color = clMaroon;
+            for (size_t i = 0; i < lists.size(); ++i)
+                for (const int32_t j : lists[i]) {
+                    b.MoveTo(placed[i].X, placed[i].Y);
+                    b.LineTo(placed[size_t(j)].X, placed[size_t(j)].Y);
+                }
+            QCOMPARE(painted.Canvas().Pixel(89, 110), TColor(clMaroon));
+            for (int y = 0; y < 451; ++y)
+                QVERIFY2(std::memcmp(painted.Canvas().ScanLine(y), b.ScanLine(y), 770 * sizeof(uint32_t)) == 0,
+                         "split " + QByteArray::number(qlonglong(split)) + ", row " + QByteArray::number(y));
+        }
+    }
+
     // In a frame the first core draws the nodes while the second starts on
     // the edges: the edges still go over the nodes. A frame abandoned after
     // the start paints nothing of them, and the next frames are whole.
