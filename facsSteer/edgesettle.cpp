@@ -43,6 +43,15 @@ void TEdgeFrame::GridNodes(const TEdgePainter& options)
                        : int64_t(Tuning::Edges::SettleDepthShare * (double(in_.Reach) + 1.0));
     if (settleBudget_ == 0 || !near_ || head_ == 0 || head_ >= placed || in_.Reach > Tuning::Edges::SettleMaxReach)
         return;
+    if (options.ForcedSettleNodes < 0) {
+        // Where the lines after the head are few, an open pixel is often
+        // bare, and finding so costs more than the turns take.
+        int64_t lines = 0;
+        for (int32_t t = head_; t < placed; ++t)
+            lines += int64_t(ListOf(order_[size_t(t)]).size());
+        if (double(lines) / 2 * PairPixels(in_.Reach) < Tuning::Edges::SettleLeastPaints * openArea_)
+            return;
+    }
     const int64_t w = ((boxX1_ - boxX0_) >> SettleShift) + 1, h = ((boxY1_ - boxY0_) >> SettleShift) + 1;
     if (w * h > 4 * int64_t(placed) + 4096)
         return;

@@ -143,7 +143,13 @@ constexpr double HeadPaintsPerDoubling = 1.1;
 // depths 0.4 to 0.9 of the attach distance are about as fast, 0.2 slower at
 // every dense case; 4 to 64 nodes alike. Not where the reach exceeds
 // SettleMaxReach, where the exact test of a line's pixel would leave 64 bits.
+// Only where the lines of the nodes after the head (their lists halved: a
+// little more than they are, since the lists hold the lines to the head
+// too) are expected to paint each pixel SettleLeastPaints times: where they are fewer, an open pixel is often bare, and the
+// browser's one core at 1000 / 115 (10 paints in all, 8 in the head) was 10 %
+// slower settling.
 constexpr double SettleDepthShare = 0.4;
+constexpr double SettleLeastPaints = 8.0;
 constexpr int64_t SettleNodes = 16;
 constexpr int32_t SettleMaxReach = int32_t(1) << 28;
 // Speed only. A core makes its summed-area table of full tiles afresh once
