@@ -142,10 +142,12 @@
 //  - the head's lines go to the byte mask (phase 2), the rest to the tiles;
 //    HeadPaints is HeadPaintsPerDoubling per doubling of the paints of all
 //    lines, at least HeadPaintsLeast (ForcedHeadPaints in the tests);
-//  - settling: pixels at least SettleDepthShare of the attach distance deep
-//    in the box (ForcedSettleNodes in the tests: every depth), at most
-//    SettleNodes nodes each; none with no head, where the box holds far
-//    more cells than nodes, or beyond SettleMaxReach;
+//  - settling: only where the lines after the head are expected to paint
+//    each pixel SettleLeastPaints times; pixels at least SettleDepthShare
+//    of the attach distance deep in the box, at most SettleNodes nodes
+//    each (ForcedSettleNodes in the tests: every plate and depth, that many
+//    nodes); none with no head, where the box holds far more cells than
+//    nodes, or beyond SettleMaxReach;
 //  - a node with fewer than QuadrantMinLines lines is tested against its
 //    covered square alone, not grown per quadrant;
 //  - a position beyond NearBound (platform/bounds.h): no byte mask (every
