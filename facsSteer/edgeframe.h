@@ -28,6 +28,10 @@ static_assert(TileSide * TileSide == 64, "a tile's marks are one 64-bit word");
 // pixels there are never decided bare.
 constexpr int64_t DepthCap = int64_t(1) << 16;
 
+// The cells in which the pixels the head left open look for nodes near them.
+constexpr int SettleShift = 4;
+constexpr int SettleSide = 1 << SettleShift;
+
 // A pair within reach of each other covers about 0.6 times the attach
 // distance (reach + 1) along its longer axis.
 inline double PairPixels(int32_t reach)
@@ -63,8 +67,9 @@ struct TEdgeCore {
     // marked by a line, out of reach, or left bare for good. A tile is full
     // when all 64 are set.
     std::vector<uint64_t> Marks;
-    // Per tile, the pixels of the open box decided bare: within Depth of the
-    // box's rim, and no line marked them (phase 4a of the note).
+    // Per tile, the pixels of the open box decided bare: settled so on their
+    // own (phase 2b of the note), or within Depth of the box's rim and no
+    // line marked them (phase 4a).
     std::vector<uint64_t> Bare;
     int64_t Depth = -1; // every pixel within this many of the box's rim is decided
     int32_t Filled = 0;             // tiles filled this frame
@@ -72,9 +77,11 @@ struct TEdgeCore {
     int32_t FilledAtSummary = 0;    // tiles filled when Summed was made
     int32_t OpenAtSummary = 0;      // tiles Summed knows open
     std::vector<int32_t> Unsettled; // the lines of one node that its covered box does not settle
-    // A byte per pixel of the tiles, row after row (TilesW * TileSide bytes a
-    // row), where the first nodes' lines go; all zero between frames.
+    // A byte per pixel of the tiles, row after row, 1 << HeadShift bytes a
+    // row (at least TilesW * TileSide), where the first nodes' lines go; all
+    // zero between frames.
     std::vector<uint8_t> HeadMarks;
+    int HeadShift = 0;
     double Took = 0; // seconds from the frame's start to this core's end
 };
 
@@ -112,6 +119,22 @@ private:
     int32_t HeadNodes(double headPaints) const;
     void MarkHead(TEdgeCore& core);
     void GatherHead(TEdgeCore& core);
+    // The table HeadLine divides by, made in Start (none where it cannot).
+    void PrepareHeadWalk();
+    // One head line with both ends in the core's columns and on the canvas
+    // (core coordinates) into its byte mask; false, with nothing marked, for
+    // a line longer than the table knows.
+    bool HeadLine(const TEdgeCore& core, uint8_t* marks, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
+
+    // The pixels the head leaves open, each decided on its own
+    // (edgesettle.cpp): the nodes after the head by cell, made in Start, and
+    // per core every open pixel marked, decided bare or, where that costs
+    // too much, left to the turns.
+    void GridNodes(const TEdgePainter& options);
+    void Settle(TEdgeCore& core) const;
+    // 1 when a line after the head covers the pixel (canvas coordinates), 0
+    // when none does, -1 when looking ran out of its budget.
+    int SettlePixel(int64_t px, int64_t py) const;
 
     // The summed table and the covered boxes (edgetiles.cpp).
     void Summarise(TEdgeCore& core) const;
@@ -158,6 +181,7 @@ private:
 
     TInput in_;
     int32_t head_ = 0; // turns whose nodes' lines go into the byte mask
+    std::vector<uint64_t> headMultipliers_; // DivideMultiplier(2 du) for each du within reach
     // The box of all positions.
     int64_t boxX0_ = 0, boxY0_ = 0, boxX1_ = -1, boxY1_ = -1;
     // The nodes in the order they are drawn, the head by number and then the
@@ -168,6 +192,13 @@ private:
     std::vector<int32_t> order_, turns_;
     std::vector<int64_t> rim_;
     std::vector<int32_t> depthCount_; // scratch of the counting sort
+    // The nodes after the head by cell of the box of all positions, a cell
+    // SettleSide pixels square, row after row: cell c holds cellNodes_[k]
+    // for k from cellStart_[c] to cellStart_[c + 1] - 1. No cells
+    // (cellsW_ == 0) where the open pixels are left to the turns.
+    int64_t cellsW_ = 0, cellsH_ = 0;
+    int64_t settleBudget_ = 0, settleDepth_ = 0; // nodes a pixel may look at; the least depth of one looked at
+    std::vector<int32_t> cellStart_, cellNodes_, cellFill_;
     // The canvas's rows in tiles, and those a line can reach: within the box
     // of all positions (none when openY0_ > openY1_).
     int64_t height_ = 0, tilesH_ = 0;

@@ -1,12 +1,84 @@
 // Phase 2 of the edge painter: the first nodes' lines in a byte per pixel,
-// gathered into the tile words. No Qt.
+// walked without clipping where they lie in the core's columns, gathered
+// into the tile words. No Qt.
 #include "edgeframe.h"
 
 #include "../agenten/baseshape.h"
 
+#include "../platform/linerule.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// The line rule's pixels for u = U0 .. U0 + du of a line that lies wholly
+// in the mask, from its first end in the rule's order at at: v found afresh
+// at each pixel, v moving by a row of 1 << shift bytes (XMajor) or by a
+// byte, up for Rising and down otherwise. p starts as the fraction's
+// remainder at U0 (DividedStart) and grows by step a pixel; m divides it
+// exactly by den = 2 du.
+template <bool XMajor, bool Rising>
+void HeadWalk(uint8_t* at, int shift, int64_t du, uint64_t p, uint64_t step, uint64_t m)
+{
+    for (int64_t k = 0; k <= du; ++k, p += step) {
+        const int64_t rows = DividedQuotient(p, m); // not negative: shifted before its sign is taken
+        if (XMajor)
+            at[k + (Rising ? rows << shift : -(rows << shift))] = 1;
+        else
+            at[(k << shift) + (Rising ? rows : -rows)] = 1;
+    }
+}
+
+} // namespace
+
+void TEdgeFrame::PrepareHeadWalk()
+{
+    // The multiplier of every den = 2 du of a line within reach, where the
+    // quotient is exact for all of them (it is for the longest, so for all).
+    headMultipliers_.clear();
+    const int64_t reach = in_.Reach;
+    if (head_ == 0 || reach < 1 || !DivideExact(2 * reach, reach + 1))
+        return;
+    headMultipliers_.resize(size_t(reach) + 1);
+    for (int64_t du = 1; du <= reach; ++du)
+        headMultipliers_[size_t(du)] = DivideMultiplier(2 * du);
+}
+
+bool TEdgeFrame::HeadLine(const TEdgeCore& core, uint8_t* marks, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const
+{
+    // The canvas's rule (linerule.h) with the ends in its order, walked by
+    // the divided form of TCanvas's own walk from the first end: the same
+    // pixels as TLineMask::Line, without its clipping, and the quotient's
+    // multiplier from a table.
+    const bool xMajor = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
+    int64_t u0 = xMajor ? x0 : y0, v0 = xMajor ? y0 : x0, u1 = xMajor ? x1 : y1, v1 = xMajor ? y1 : x1;
+    if (u0 > u1 || (u0 == u1 && v0 > v1)) {
+        std::swap(u0, u1);
+        std::swap(v0, v1);
+    }
+    const int shift = core.HeadShift;
+    const int64_t du = u1 - u0, dv = v1 - v0;
+    uint8_t* at = marks + (xMajor ? (v0 << shift) + u0 : (u0 << shift) + v0);
+    if (du == 0) {
+        *at = 1;
+        return true;
+    }
+    if (du >= int64_t(headMultipliers_.size()))
+        return false;
+    const uint64_t m = headMultipliers_[size_t(du)];
+    const uint64_t step = uint64_t(2 * std::llabs(dv));
+    if (dv >= 0) {
+        const uint64_t p = DividedStart(du, 2 * du, true);
+        xMajor ? HeadWalk<true, true>(at, shift, du, p, step, m) : HeadWalk<false, true>(at, shift, du, p, step, m);
+    } else {
+        const uint64_t p = DividedStart(du, 2 * du, false);
+        xMajor ? HeadWalk<true, false>(at, shift, du, p, step, m) : HeadWalk<false, false>(at, shift, du, p, step, m);
+    }
+    return true;
+}
 
 int32_t TEdgeFrame::HeadNodes(double headPaints) const
 {
@@ -43,8 +115,12 @@ void TEdgeFrame::MarkHead(TEdgeCore& core)
     if (head_ == 0 || core.OpenX0 > core.OpenX1)
         return;
     const std::vector<TPoint>& positions = *in_.Positions;
-    const int64_t stride = core.TilesW * TileSide, right = core.Width - 1;
-    TLineMask mask(core.HeadMarks.data(), int(core.Width), int(height_), int(stride));
+    const int64_t stride = int64_t(1) << core.HeadShift, right = core.Width - 1, bottom = height_ - 1;
+    uint8_t* marks = core.HeadMarks.data();
+    TLineMask mask(marks, int(core.Width), int(height_), int(stride));
+    // Lines with both ends in the core's columns and on the canvas take the
+    // walk without clipping.
+    const bool walk = !headMultipliers_.empty();
     for (int32_t turn = 0; turn < head_; ++turn) {
         const int32_t i = order_[size_t(turn)];
         const int64_t ax = positions[size_t(i)].X - core.Left, ay = positions[size_t(i)].Y;
@@ -57,7 +133,9 @@ void TEdgeFrame::MarkHead(TEdgeCore& core)
             const int64_t bx = b.X - core.Left;
             if ((ax < 0 && bx < 0) || (ax > right && bx > right))
                 continue; // wholly in the other core's columns
-            mask.Line(int32_t(ax), int32_t(ay), int32_t(bx), b.Y);
+            if (!walk || ax < 0 || ax > right || bx < 0 || bx > right || ay < 0 || ay > bottom || b.Y < 0 ||
+                b.Y > bottom || !HeadLine(core, marks, ax, ay, bx, b.Y))
+                mask.Line(int32_t(ax), int32_t(ay), int32_t(bx), b.Y);
         }
     }
     GatherHead(core);
@@ -70,7 +148,7 @@ void TEdgeFrame::GatherHead(TEdgeCore& core)
     // carries.
     constexpr uint64_t Gather = 0x0102040810204080ull;
     constexpr int GatherShift = 64 - TileSide;
-    const int64_t stride = core.TilesW * TileSide;
+    const int64_t stride = int64_t(1) << core.HeadShift;
     uint8_t* marks = core.HeadMarks.data();
     for (int64_t ty = 0; ty < tilesH_; ++ty)
         for (int64_t tx = 0; tx < core.TilesW; ++tx) {

@@ -63,6 +63,8 @@ void TEdgeFrame::Start(const TInput& input, const TEdgePainter& options, TTwoCor
     Prepare(in_.Canvas->Width(), in_.Canvas->Height(), options);
     head_ = HeadNodes(options.ForcedHeadPaints);
     Order();
+    PrepareHeadWalk();
+    GridNodes(options);
     canvas_.Hold();
     twoCores_ = &cores;
     cores.Start(job_);
@@ -110,6 +112,8 @@ void TEdgeFrame::DrawCore(int part)
     TEdgeCore& core = cores_[part];
     // The first nodes into the byte mask and on into the tiles.
     MarkHead(core);
+    // The pixels it left open, each on its own.
+    Settle(core);
     // The summed table of full tiles, for the skip tests.
     Summarise(core);
     // The other nodes, through the skip tests and the run walk.
@@ -202,7 +206,12 @@ void TEdgeFrame::PrepareCore(TEdgeCore& core, int64_t left, int64_t width, int64
     core.Depth = -1;
     core.Marks.resize(size_t(core.TilesW) * size_t(tilesH_));
     core.Bare.assign(core.Marks.size(), 0);
-    core.HeadMarks.resize(core.Marks.size() * TileSide * TileSide);
+    // A row of the byte mask a power of two long, so that the head's walk
+    // finds a row by a shift.
+    core.HeadShift = TileShift;
+    while ((int64_t(1) << core.HeadShift) < core.TilesW * TileSide)
+        ++core.HeadShift;
+    core.HeadMarks.resize((size_t(1) << core.HeadShift) * size_t(tilesH_) * TileSide);
     // Per tile, the open pixels are those of its open columns in its open rows.
     const auto openBits = [](int64_t first, int64_t from, int64_t to) {
         uint32_t bits = 0;

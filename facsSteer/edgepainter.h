@@ -10,6 +10,8 @@
 //  - outside the box of all positions: no line reaches it, never painted;
 //  - bare: no line has marked it, and none still to be drawn can. Kept in a
 //    second word per tile and not painted.
+// A pixel is decided by a line's walk, by the turns (below), or on its own
+// (phase 2b): the lines that can cover it looked at one by one.
 // Work is skipped wherever everything it could mark is decided: a whole node,
 // a single line, a run of a line through full tiles. What makes the cost
 // follow the plate rather than the lines is that the open pixels near the
@@ -40,6 +42,20 @@
 //     (more the denser the plate), go plainly into a byte per pixel
 //     (TLineMask), gathered into the tile words a tile's row per multiply.
 //     Lines from all over the plate paint most of it, the rim included.
+//     A line with both ends in the core's columns and on the canvas takes
+//     a walk of its own (HeadLine): the divided walk of the line rule, the
+//     mask's rows a power of two apart, the multiplier from a table made
+//     once a frame, no clipping; the others TLineMask::Line.
+//  2b. The open pixels settled (edgesettle.cpp): each pixel the head left
+//     open, deep enough in the box, is decided on its own. The nodes after
+//     the head are sorted into cells of SettleSide pixels (Start); the
+//     pixel looks at them ring by ring from its own cell, nearest first,
+//     and tests every line of each against the line rule at its column
+//     (or row): one that covers it marks it. Near the pixel, a node's lines
+//     are the likeliest to pass, so almost every such pixel is marked by
+//     the first node's. Having looked at every node within reach / 2 + 1
+//     of it and found none, it is decided bare; past SettleNodes nodes it
+//     is left open for the turns.
 //  3. The summed table (edgetiles.cpp), a summed-area table (an integral
 //     image) of the full tiles: per tile corner, the full tiles above and
 //     left of it, so that whether a box is full costs four reads. Made
@@ -85,10 +101,20 @@
 //    matter);
 //  - a line stays in the box of its ends, and k steps from an end within k
 //    of it along both axes: a full box, or a covered square, settles it;
-//  - the walker and the byte mask follow the canvas's rule to the pixel
-//    (platform/linerule.h), ends ordered alike;
+//  - the walker, the byte mask, the head's walk and the settling test
+//    follow the canvas's rule to the pixel (platform/linerule.h), ends
+//    ordered alike;
+//  - a pixel settled on its own is right both ways: marked only when a
+//    line covers it; bare only when no line after the head does, and the
+//    head's are all drawn. A line through a pixel passes it at a share t of
+//    the way from one end along the major axis and within half a pixel of
+//    t along the minor one, so the nearer end lies within reach / 2 + 1 of
+//    it along both axes (the ends lie within reach of each other): looking
+//    at every line of every node after the head that near meets them all,
+//    each pair being listed at both ends;
 //  - divide-by-multiply is exact up to its bound (DivideExact); lines beyond
-//    it carry their remainder from pixel to pixel instead;
+//    it carry their remainder from pixel to pixel instead (the head's walk
+//    is used only where the longest line within reach is exact);
 //  - a stale summed table knows fewer full tiles than there are, which only
 //    skips less;
 //  - each core decides and writes only its own columns, and no tile
@@ -100,11 +126,12 @@
 //    over.
 //
 // What it costs. The head costs its lines (HeadPaints times the plate);
-// preparation, the bare rings, the summed tables and the paint cost the
-// plate; the turns after the head cost a box test each, and a test of every
-// line only for the nodes whose box still holds an open pixel: near the rim,
-// where the pixels of the next depths wait for the nodes there, and near
-// the few pixels the head left open. bench/RESULTS.md has the figures.
+// preparation, the cells, the bare rings, the summed tables and the paint
+// cost the plate; settling costs, per pixel the head left open deep inside,
+// about one node's lines; the turns after the head cost a box test each,
+// and a test of every line only for the nodes whose box still holds an
+// open pixel: near the rim, where the pixels of the next depths wait for
+// the nodes there. bench/RESULTS.md has the figures.
 //
 // Which inputs take which path (the figures in platform/tuning.h,
 // Tuning::Edges):
@@ -115,6 +142,12 @@
 //  - the head's lines go to the byte mask (phase 2), the rest to the tiles;
 //    HeadPaints is HeadPaintsPerDoubling per doubling of the paints of all
 //    lines, at least HeadPaintsLeast (ForcedHeadPaints in the tests);
+//  - settling: only where the lines after the head are expected to paint
+//    each pixel SettleLeastPaints times; pixels at least SettleDepthShare
+//    of the attach distance deep in the box, at most SettleNodes nodes
+//    each (ForcedSettleNodes in the tests: every plate and depth, that many
+//    nodes); none with no head, where the box holds far more cells than
+//    nodes, or beyond SettleMaxReach;
 //  - a node with fewer than QuadrantMinLines lines is tested against its
 //    covered square alone, not grown per quadrant;
 //  - a position beyond NearBound (platform/bounds.h): no byte mask (every
@@ -187,6 +220,11 @@ public:
     // each pixel; 0 gives every node to the tiles. Negative, the painter
     // chooses by the plate's density. The picture is the same for every value.
     double ForcedHeadPaints = -1;
+    // When not negative, how many nodes near a pixel the head left open may
+    // be looked at to decide it, at every depth; 0 leaves all to the turns.
+    // Negative, the painter's own figures. The picture is the same for every
+    // value.
+    int64_t ForcedSettleNodes = -1;
 
 private:
     std::unique_ptr<TEdgeFrame> frame_; // the cores' state, kept from frame to frame

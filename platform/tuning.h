@@ -128,13 +128,30 @@ constexpr double MinOverdraw = 8.0;
 // without looking at the tiles: few tiles would be full before. HeadPaints
 // is HeadPaintsPerDoubling times log2 of how many times all the lines are
 // expected to paint each pixel, and at least HeadPaintsLeast: the denser the
-// plate, the more lines each pixel left open after the head costs the nodes
-// near the rim, whose turns come before it is decided. Measured with
-// bench-plate: 2000 / 115 (39 paints) is fastest at 8 to 12, 5000 / 115
-// (242) at 12 to 16, 10000 / 115 (978) at 16 to 24, 10000 / 200 (4350) at
-// 24 to 32.
+// plate, the more each pixel left open after the head costs, whether it is
+// settled on its own (SettleNodes) or by the turns. Measured with
+// bench-plate, the open pixels settled: 2000 / 115 (39 paints) is fastest at
+// about 8, 5000 / 115 (242) at 10, 10000 / 115 (978) and 10000 / 200 (4350)
+// at 12 (15 slower).
 constexpr double HeadPaintsLeast = 8.0;
-constexpr double HeadPaintsPerDoubling = 2.0;
+constexpr double HeadPaintsPerDoubling = 1.1;
+// Speed only. A pixel the head left open, at least SettleDepthShare of the
+// attach distance deep in the box of all positions, is decided by the lines
+// of the nodes near it, nearest first, looking at SettleNodes nodes at most;
+// past that, and nearer the rim, it is left to the turns. Almost every such
+// pixel is settled by the first node's lines. Measured with bench-plate:
+// depths 0.4 to 0.9 of the attach distance are about as fast, 0.2 slower at
+// every dense case; 4 to 64 nodes alike. Not where the reach exceeds
+// SettleMaxReach, where the exact test of a line's pixel would leave 64 bits.
+// Only where the lines of the nodes after the head (their lists halved: a
+// little more than they are, since the lists hold the lines to the head
+// too) are expected to paint each pixel SettleLeastPaints times: where they are fewer, an open pixel is often bare, and the
+// browser's one core at 1000 / 115 (10 paints in all, 8 in the head) was 10 %
+// slower settling.
+constexpr double SettleDepthShare = 0.4;
+constexpr double SettleLeastPaints = 8.0;
+constexpr int64_t SettleNodes = 16;
+constexpr int32_t SettleMaxReach = int32_t(1) << 28;
 // Speed only. A core makes its summed-area table of full tiles afresh once
 // SummaryRefresh more tiles are full, or once 1/SummaryShare of those it
 // knew open are, tiles. Until then it knows fewer full tiles than there

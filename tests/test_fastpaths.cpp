@@ -716,7 +716,8 @@ private slots:
         // all on one side or the other, and at columns off the tiles' edges;
         // with and without the eight-wide loops, the first nodes' lines in the
         // byte mask as far as the painter chooses. Then none, a few, and all
-        // of them.
+        // of them; and a short head whose open pixels are left to the turns,
+        // looked at a node each, or looked at until decided, at every depth.
         const std::vector<TPoint> start = positions;
         std::vector<std::vector<int32_t>> lists;
         for (int i = 0; i < count; ++i)
@@ -725,6 +726,7 @@ private slots:
             int64_t Split;
             bool Avx2;
             double HeadPaints;
+            int64_t SettleNodes = -1;
         };
         std::vector<TCase> cases;
         for (const int64_t split :
@@ -734,6 +736,10 @@ private slots:
         for (const int64_t split : {int64_t(-1), int64_t(383)})
             for (const double head : {0.0, 0.5, 1e9})
                 cases.push_back({split, true, head});
+        for (const int64_t split : {int64_t(-1), int64_t(383)})
+            for (const double head : {2.0, 6.0})
+                for (const int64_t settle : {int64_t(0), int64_t(1), INT64_MAX})
+                    cases.push_back({split, true, head, settle});
         for (const TCase& test : cases) {
             const int64_t split = test.Split;
             const bool avx2 = test.Avx2;
@@ -742,6 +748,7 @@ private slots:
             painter.ForcedSplit = split;
             painter.AllowAvx2 = avx2;
             painter.ForcedHeadPaints = test.HeadPaints;
+            painter.ForcedSettleNodes = test.SettleNodes;
             for (int round = 0; round < 2; ++round) { // the second finds the painter's buffers used
                 TCanvas& a = painted.Canvas();
                 TCanvas& b = drawn.Canvas();
@@ -760,7 +767,8 @@ private slots:
                 for (int y = 0; y < 451; ++y)
                     QVERIFY2(std::memcmp(a.ScanLine(y), b.ScanLine(y), 770 * sizeof(uint32_t)) == 0,
                              "split " + QByteArray::number(qlonglong(split)) + (avx2 ? ", AVX2" : "") +
-                                 ", head paints " + QByteArray::number(test.HeadPaints) + ", row " +
+                                 ", head paints " + QByteArray::number(test.HeadPaints) + ", settle nodes " +
+                                 QByteArray::number(qlonglong(test.SettleNodes)) + ", row " +
                                  QByteArray::number(y));
                 // Move every point a little for the second round, and drop the
                 // pairs that this takes beyond reach.
@@ -774,6 +782,50 @@ private slots:
             }
             for (int i = 0; i < count; ++i)
                 nodes[i]->Neighbors = lists[size_t(i)];
+        }
+    }
+
+    // A pixel the head leaves open is settled from the nodes near it. Here
+    // the only line through the pixels next to node 2 runs to node 1, too
+    // far from them to be looked at, and node 1 takes the first turn after
+    // the head (node 0): settled from node 2's end, they must still be
+    // painted, not decided bare.
+    void painterSettlesALineFromItsNearerEnd()
+    {
+        const std::vector<TPoint> placed = {{100, 200}, {50, 100}, {90, 110}, {100, 150}, {110, 200}};
+        const std::vector<std::vector<int32_t>> lists = {{4}, {2}, {1}, {}, {0}};
+        const int32_t reach = 60;
+        TNodeList nodes;
+        std::vector<std::unique_ptr<TBaseShape>> owned;
+        for (size_t i = 0; i < lists.size(); ++i) {
+            owned.push_back(std::make_unique<TBaseShape>());
+            owned.back()->Neighbors = lists[i];
+            nodes.Add(owned.back().get());
+        }
+        TBitmap painted(770, 451), drawn(770, 451);
+        TTwoCores cores;
+        for (const int64_t split : {int64_t(-1), int64_t(0), int64_t(88)}) {
+            TEdgePainter painter;
+            painter.ForcedSplit = split;
+            painter.ForcedHeadPaints = 1e-9; // node 0 alone
+            painter.ForcedSettleNodes = INT64_MAX;
+            for (TBitmap* bitmap : {&painted, &drawn}) {
+                bitmap->Canvas().Brush.Color = clBlack;
+                bitmap->Canvas().Pen.Color = clBlack;
+                bitmap->Canvas().Rectangle(0, 0, 770, 451);
+            }
+            painter.Paint(painted.Canvas(), nodes, placed, reach, clMaroon, cores);
+            TCanvas& b = drawn.Canvas();
+            b.Pen.Color = clMaroon;
+            for (size_t i = 0; i < lists.size(); ++i)
+                for (const int32_t j : lists[i]) {
+                    b.MoveTo(placed[i].X, placed[i].Y);
+                    b.LineTo(placed[size_t(j)].X, placed[size_t(j)].Y);
+                }
+            QCOMPARE(painted.Canvas().Pixel(89, 110), TColor(clMaroon));
+            for (int y = 0; y < 451; ++y)
+                QVERIFY2(std::memcmp(painted.Canvas().ScanLine(y), b.ScanLine(y), 770 * sizeof(uint32_t)) == 0,
+                         "split " + QByteArray::number(qlonglong(split)) + ", row " + QByteArray::number(y));
         }
     }
 
