@@ -134,7 +134,7 @@ private:
     void Settle(TEdgeCore& core) const;
     // 1 when a line after the head covers the pixel (canvas coordinates), 0
     // when none does, -1 when looking ran out of its budget.
-    int SettlePixel(int64_t px, int64_t py) const;
+    int SettlePixel(int64_t px, int64_t py, int64_t& work) const;
 
     // The summed table and the covered boxes (edgetiles.cpp).
     void Summarise(TEdgeCore& core) const;
@@ -198,6 +198,7 @@ private:
     // (cellsW_ == 0) where the open pixels are left to the turns.
     int64_t cellsW_ = 0, cellsH_ = 0;
     int64_t settleBudget_ = 0, settleDepth_ = 0; // nodes a pixel may look at; the least depth of one looked at
+    int64_t settleWork_ = -1; // lines a core may test settling, all its pixels together; -1 no bound
     std::vector<int32_t> cellStart_, cellNodes_, cellFill_;
     // The canvas's rows in tiles, and those a line can reach: within the box
     // of all positions (none when openY0_ > openY1_).

@@ -55,7 +55,10 @@
 //     are the likeliest to pass, so almost every such pixel is marked by
 //     the first node's. Having looked at every node within reach / 2 + 1
 //     of it and found none, it is decided bare; past SettleNodes nodes it
-//     is left open for the turns.
+//     is left open for the turns. A core stops settling, leaving the rest
+//     open for the turns, once it has tested SettleWorkShare times as many
+//     lines as the nodes after the head list, so that settling never costs
+//     much more than the turns would.
 //  3. The summed table (edgetiles.cpp), a summed-area table (an integral
 //     image) of the full tiles: per tile corner, the full tiles above and
 //     left of it, so that whether a box is full costs four reads. Made
@@ -128,7 +131,8 @@
 // What it costs. The head costs its lines (HeadPaints times the plate);
 // preparation, the cells, the bare rings, the summed tables and the paint
 // cost the plate; settling costs, per pixel the head left open deep inside,
-// about one node's lines; the turns after the head cost a box test each,
+// about one node's lines, and at most about the lines after the head in all;
+// the turns after the head cost a box test each,
 // and a test of every line only for the nodes whose box still holds an
 // open pixel: near the rim, where the pixels of the next depths wait for
 // the nodes there. bench/RESULTS.md has the figures.
@@ -145,8 +149,9 @@
 //  - settling: only where the lines after the head are expected to paint
 //    each pixel SettleLeastPaints times; pixels at least SettleDepthShare
 //    of the attach distance deep in the box, at most SettleNodes nodes
-//    each (ForcedSettleNodes in the tests: every plate and depth, that many
-//    nodes); none with no head, where the box holds far more cells than
+//    each, until the core has tested SettleWorkShare times the lines after
+//    the head (ForcedSettleNodes in the tests: every plate and depth, that
+//    many nodes, no bound on the lines); none with no head, where the box holds far more cells than
 //    nodes, or beyond SettleMaxReach;
 //  - a node with fewer than QuadrantMinLines lines is tested against its
 //    covered square alone, not grown per quadrant;

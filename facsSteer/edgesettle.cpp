@@ -43,6 +43,7 @@ void TEdgeFrame::GridNodes(const TEdgePainter& options)
                        : int64_t(Tuning::Edges::SettleDepthShare * (double(in_.Reach) + 1.0));
     if (settleBudget_ == 0 || !near_ || head_ == 0 || head_ >= placed || in_.Reach > Tuning::Edges::SettleMaxReach)
         return;
+    settleWork_ = -1;
     if (options.ForcedSettleNodes < 0) {
         // Where the lines after the head are few, an open pixel is often
         // bare, and finding so costs more than the turns take.
@@ -51,6 +52,7 @@ void TEdgeFrame::GridNodes(const TEdgePainter& options)
             lines += int64_t(ListOf(order_[size_t(t)]).size());
         if (double(lines) / 2 * PairPixels(in_.Reach) < Tuning::Edges::SettleLeastPaints * openArea_)
             return;
+        settleWork_ = int64_t(Tuning::Edges::SettleWorkShare * double(lines));
     }
     const int64_t w = ((boxX1_ - boxX0_) >> SettleShift) + 1, h = ((boxY1_ - boxY0_) >> SettleShift) + 1;
     if (w * h > 4 * int64_t(placed) + 4096)
@@ -73,7 +75,7 @@ void TEdgeFrame::GridNodes(const TEdgePainter& options)
     }
 }
 
-int TEdgeFrame::SettlePixel(int64_t px, int64_t py) const
+int TEdgeFrame::SettlePixel(int64_t px, int64_t py, int64_t& work) const
 {
     // A line that covers (px, py) passes it at some share t of the way
     // from one end along the major axis, and within half a pixel of that
@@ -105,6 +107,7 @@ int TEdgeFrame::SettlePixel(int64_t px, int64_t py) const
             --budget;
             if (budget < 0)
                 return -1;
+            work += int64_t(list.size());
             for (const int32_t j : list) {
                 const TPoint b = positions[size_t(j)];
                 if ((a.X < px) == (b.X < px) && a.X != px && b.X != px)
@@ -151,6 +154,7 @@ void TEdgeFrame::Settle(TEdgeCore& core) const
     const int64_t y0 = std::max(boxY0_ + settleDepth_, openY0_), y1 = std::min(boxY1_ - settleDepth_, openY1_);
     if (x0 > x1 || y0 > y1)
         return;
+    int64_t work = 0; // lines tested so far
     for (int64_t ty = y0 >> TileShift; ty <= y1 >> TileShift; ++ty)
         for (int64_t tx = x0 >> TileShift; tx <= x1 >> TileShift; ++tx) {
             const size_t at = size_t(ty * core.TilesW + tx);
@@ -161,7 +165,9 @@ void TEdgeFrame::Settle(TEdgeCore& core) const
                 const int64_t x = tx * TileSide + (bit & TileMask), y = ty * TileSide + (bit >> TileShift);
                 if (x < x0 || x > x1 || y < y0 || y > y1)
                     continue;
-                const int found = SettlePixel(core.Left + x, y);
+                if (settleWork_ >= 0 && work > settleWork_)
+                    break; // the rest of the open pixels to the turns
+                const int found = SettlePixel(core.Left + x, y, work);
                 if (found > 0)
                     lined |= uint64_t(1) << bit;
                 else if (found == 0)
@@ -169,5 +175,7 @@ void TEdgeFrame::Settle(TEdgeCore& core) const
             }
             core.Bare[at] |= bare;
             Add(core, at, lined | bare);
+            if (settleWork_ >= 0 && work > settleWork_)
+                return;
         }
 }

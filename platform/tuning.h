@@ -152,6 +152,14 @@ constexpr double SettleDepthShare = 0.4;
 constexpr double SettleLeastPaints = 8.0;
 constexpr int64_t SettleNodes = 16;
 constexpr int32_t SettleMaxReach = int32_t(1) << 28;
+// Speed only. A core's settling tests at most SettleWorkShare times as many
+// lines as the nodes after the head list, all its pixels together; past
+// that its open pixels are left to the turns, which draw each of those
+// lines once. So settling costs at most about what the turns would, also
+// on plates where open pixels are many and each node's list is long (a few
+// hundred nodes crowded within a large attach distance took five to
+// fourteen times as long a frame before the cap).
+constexpr double SettleWorkShare = 1.0;
 // Speed only. A core makes its summed-area table of full tiles afresh once
 // SummaryRefresh more tiles are full, or once 1/SummaryShare of those it
 // knew open are, tiles. Until then it knows fewer full tiles than there
