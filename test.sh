@@ -41,12 +41,12 @@ tools/build.sh tsan
 ctest --preset tsan -j "$jobs"
 
 stage "browser edition"
-# The page and the node runner, built with emscripten; ESLint over the page;
-# then the golden scripts through the node runner, the browser test and the
-# lint again as web_lint, which CTest picks up once build-web/ and
-# web/node_modules are there.
+# The page and the node runner, built with emscripten; then the golden
+# scripts through the node runner, the browser test and ESLint over the page
+# (web_lint), which CTest picks up once build-web/ and web/node_modules are
+# there.
 tools/build-web.sh
-(cd web && npm ci --no-audit --no-fund && npm run --silent lint)
+(cd web && npm ci --no-audit --no-fund)
 cmake --preset release >/dev/null
 ctest --preset release -L web -j "$jobs"
 
