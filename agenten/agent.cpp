@@ -11,10 +11,19 @@ static int32_t Clamp32(int64_t v)
 
 void TAgent::Draw(TCanvas& Surface)
 {
+    // The looks are written only when they change: the plate draws its nodes
+    // on one core while the other searches them, and a node left as it was
+    // stays in both cores' caches.
+    const auto look = [this](TColor color, int32_t radius) {
+        if (Color != color)
+            SetColor(color);
+        if (Radius != radius)
+            SetRadius(radius);
+    };
     switch (Kind) {
-    case nkNormal: SetColor(clRed); SetRadius(3); break;
-    case nkStart: SetColor(clBlue); SetRadius(5); break;
-    case nkGoal: SetColor(clLime); SetRadius(5); break;
+    case nkNormal: look(clRed, 3); break;
+    case nkStart: look(clBlue, 5); break;
+    case nkGoal: look(clLime, 5); break;
     default: break; // an unknown kind keeps the looks it has
     }
     TBaseShape::Draw(Surface);

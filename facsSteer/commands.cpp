@@ -105,11 +105,26 @@ void TPlate::Step()
     try {
         MoveNodes();
         clock.Lap(&TFrameProfile::MoveMs);
-        if (Nodes.Count() > 1)
-            FindPath();
-        SearchFresh = true;
-        clock.Lap(&TFrameProfile::SearchMs);
-        DrawNodes(BackBuffer->Canvas());
+        if (edges.Way != TEdgeWay::Painter && Nodes.Count() >= Tuning::Frame::NodesBesideSearchMin) {
+            // The second core is free until the edges: it draws the nodes
+            // while this one searches. The search's ends take their looks
+            // first; the search then changes nothing the drawing reads.
+            const bool search = Nodes.Count() > 1 && BeginSearch();
+            cores_.Run([&](int part) {
+                if (part == 0)
+                    DrawNodes(BackBuffer->Canvas());
+                else if (search)
+                    RunSearch();
+            });
+            SearchFresh = true;
+            clock.Lap(&TFrameProfile::SearchMs);
+        } else {
+            if (Nodes.Count() > 1)
+                FindPath();
+            SearchFresh = true;
+            clock.Lap(&TFrameProfile::SearchMs);
+            DrawNodes(BackBuffer->Canvas());
+        }
     } catch (...) {
         AbandonEdges(edges);
         throw;

@@ -20,10 +20,21 @@ int32_t CompareByF(const TBaseShape* A, const TBaseShape* B)
 
 void TPlate::FindPath()
 {
+    if (BeginSearch())
+        RunSearch();
+}
+
+bool TPlate::BeginSearch()
+{
     if (!StartNode || !GoalNode)
-        return;
+        return false;
     PathFound = false;
     ResetSearch();
+    return true;
+}
+
+void TPlate::RunSearch()
+{
     OpenList.Add(StartNode);
     StartNode->InOpenList = true;
 

@@ -170,8 +170,14 @@ public:
     // Start and finish at once, on the back buffer as it is. The tests use it.
     void DrawEdges();
 
-    // A* from StartNode to GoalNode over the neighbour lists.
+    // A* from StartNode to GoalNode over the neighbour lists: BeginSearch
+    // and then, when it says there are both ends, RunSearch. BeginSearch
+    // sets the kinds of the two ends, which the nodes' looks follow;
+    // RunSearch changes nothing a node's drawing reads, so the nodes may be
+    // drawn meanwhile.
     void FindPath();
+    bool BeginSearch();
+    void RunSearch();
     void ResetSearch();
     void ExpandNode(TBaseShape* Current);
     void ScoreNode(TBaseShape* From, TBaseShape* Reached);

@@ -179,4 +179,16 @@ constexpr double ShareLimit = 0.75;
 
 } // namespace Edges
 
+// ---- The frame step (facsSteer/commands.cpp) ---------------------------------
+
+namespace Frame {
+
+// Speed only. On a plate of at least this many nodes whose edges do not
+// keep the second core busy (every way but the edge painter's), the second
+// core draws the nodes while the first searches, nodes. Below it waking the
+// helper costs more than the nodes' drawing.
+constexpr int32_t NodesBesideSearchMin = 1000;
+
+} // namespace Frame
+
 } // namespace Tuning
