@@ -11,7 +11,7 @@ class TNodeList;
 
 enum : int32_t { nkNormal = 0, nkStart = 1, nkGoal = 2 };
 
-class TBaseShape {
+class alignas(64) TBaseShape {
 public:
     // NearestDist when no other node is nearer than this, pixels.
     static constexpr double NoNearestDist = 1000.0;
@@ -24,27 +24,36 @@ public:
     TBaseShape& operator=(const TBaseShape&) = delete;
     virtual ~TBaseShape() = default;
 
-    // Search state, written by the path search alone.
-    int32_t F = 0;                 // G + H
-    int32_t G = 0;                 // cost of the best route found from the start, pixels
-    int32_t H = 0;                 // rounded straight-line distance to the goal, pixels
-    TBaseShape* Parent = nullptr;  // node this one was reached from; never owned
-    bool Closed = false;           // expanded in the current search
-    bool InOpenList = false;       // stands in the open list (spares a scan of it)
+    // The fields fall into three cache lines (the class is aligned to one),
+    // by who writes them in a frame: the first what drawing a node reads,
+    // the second what the rebuild and the spacing write, the third what the
+    // search writes. One core can then draw the nodes while the other
+    // searches them, and the next frame's rebuild finds its lines in its own
+    // core's cache, without the two cores taking lines from each other.
 
-    std::vector<int32_t> Neighbors; // positions in the node list within AttachDist, ascending
-
+    // First line, after the virtual table's pointer: looks, place, graph.
     int32_t X = 0;          // pixels of the plate image from its left edge
     int32_t Y = 0;          // pixels from the top edge, growing downwards
     int32_t Radius = 0;     // drawing radius, pixels
-    double VX = 0.0;        // pixels per frame
-    double VY = 0.0;        // pixels per frame
     TColor Color = clBlack; // fill colour, set from Kind when drawn
     int32_t Kind = nkNormal;
     int32_t AttachDist = 0;  // nodes nearer than this are neighbours, pixels
     int32_t RepelDist = 0;   // pushed away below AttachDist - RepelDist, pixels
-    double NearestDist = 0.0; // rounded distance to the nearest node, 1000 when none is nearer
-    int32_t NearestIndex = 0; // its position in the node list
+    std::vector<int32_t> Neighbors; // positions in the node list within AttachDist, ascending
+
+    // Second line: motion and spacing.
+    alignas(64) double VX = 0.0; // pixels per frame
+    double VY = 0.0;             // pixels per frame
+    double NearestDist = 0.0;    // rounded distance to the nearest node, 1000 when none is nearer
+    int32_t NearestIndex = 0;    // its position in the node list
+
+    // Third line: search state, written by the path search alone.
+    alignas(64) int32_t F = 0;     // G + H
+    int32_t G = 0;                 // cost of the best route found from the start, pixels
+    int32_t H = 0;                 // rounded straight-line distance to the goal, pixels
+    bool Closed = false;           // expanded in the current search
+    bool InOpenList = false;       // stands in the open list (spares a scan of it)
+    TBaseShape* Parent = nullptr;  // node this one was reached from; never owned
 
     void SetX(int32_t v) { X = v; }
     void SetY(int32_t v) { Y = v; }

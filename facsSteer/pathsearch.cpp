@@ -29,12 +29,13 @@ bool TPlate::BeginSearch()
     if (!StartNode || !GoalNode)
         return false;
     PathFound = false;
-    ResetSearch();
+    ResetEnds();
     return true;
 }
 
 void TPlate::RunSearch()
 {
+    ResetScores();
     OpenList.Add(StartNode);
     StartNode->InOpenList = true;
 
@@ -74,6 +75,21 @@ void TPlate::SortOpenListWithout(const TBaseShape* Current)
 
 void TPlate::ResetSearch()
 {
+    ResetEnds();
+    ResetScores();
+}
+
+void TPlate::ResetEnds()
+{
+    for (TBaseShape* node : Nodes)
+        if (node->Kind == nkStart || node->Kind == nkGoal)
+            node->SetKind(nkNormal);
+    StartNode->SetKind(nkStart);
+    GoalNode->SetKind(nkGoal); // a node that is both ends up as the goal
+}
+
+void TPlate::ResetScores()
+{
     OpenList.Clear();
     PathList.Clear();
     for (TBaseShape* node : Nodes) {
@@ -83,11 +99,7 @@ void TPlate::ResetSearch()
         node->Closed = false;
         node->InOpenList = false;
         // Parent stays: only chains this search has set are ever followed.
-        if (node->Kind == nkStart || node->Kind == nkGoal)
-            node->SetKind(nkNormal);
     }
-    StartNode->SetKind(nkStart);
-    GoalNode->SetKind(nkGoal); // a node that is both ends up as the goal
 }
 
 void TPlate::ExpandNode(TBaseShape* Current)

@@ -173,12 +173,16 @@ public:
     // A* from StartNode to GoalNode over the neighbour lists: BeginSearch
     // and then, when it says there are both ends, RunSearch. BeginSearch
     // sets the kinds of the two ends, which the nodes' looks follow;
-    // RunSearch changes nothing a node's drawing reads, so the nodes may be
-    // drawn meanwhile.
+    // RunSearch changes nothing a node's drawing reads (the search state
+    // and the open and path lists only), so the nodes may be drawn meanwhile.
     void FindPath();
     bool BeginSearch();
     void RunSearch();
+    // The kinds of the two ends, and every node's search state: both ResetEnds
+    // and ResetScores. BeginSearch takes the first, RunSearch the second.
     void ResetSearch();
+    void ResetEnds();
+    void ResetScores();
     void ExpandNode(TBaseShape* Current);
     void ScoreNode(TBaseShape* From, TBaseShape* Reached);
 
