@@ -52,6 +52,14 @@
 // one counter. Either way each core writes only its own points' lists, so
 // who writes a list does not change it.
 //
+// Every list, every frame. Build writes the list of every point, though
+// the search reads only those of the nodes it expands and the spacing only
+// a count and the nearest: the edges read every list each frame (the edge
+// painter's turns take each node's whole list, the byte mask and the canvas
+// every pair), and one list written on its own, when first read, costs 13
+// to 27 times its share of the one scan that writes them all. Writing on
+// read would pay only where fewer than about one list in twenty is read.
+//
 // Why the lists are exact:
 // - a rounded distance d is below A exactly when d^2 <= A^2 - A: the root of
 //   A^2 - A + 1/4 is A - 1/2, and no integer square lies between;
