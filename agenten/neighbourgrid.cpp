@@ -25,14 +25,20 @@ void TNeighbourGrid::Build(const std::vector<TPoint>& points, int32_t attach,
         }
     }
     const size_t n = points.size();
-    // A plate at rest has the pairs and nearest points of the last build:
-    // only the lists are written afresh from them, whatever they hold now.
-    // (No points at all tell nothing: the pairs may be those of a build
-    // before a dense one.)
+    // A plate at rest has the pairs and nearest points of the last build.
+    // Lists that still hold what they were last written from those pairs are
+    // left as they are; others are written afresh from the pairs, and kept,
+    // to be compared with at the next build. (No points at all tell nothing:
+    // the pairs may be those of a build before a dense one.)
     if (!pairsOf_.empty() && pairsOf_ == points) {
+        const auto listOf = [&lists](int32_t i) -> const std::vector<int32_t>& { return *lists[size_t(i)]; };
+        if (restingLists_.Holds(int32_t(n), listOf))
+            return;
         FillLists(lists);
+        restingLists_.Keep(int32_t(n), listOf);
         return;
     }
+    restingLists_.Forget();
     pairsOf_.clear();
     nearestIndex_.resize(n);
     nearestDist_.resize(n);

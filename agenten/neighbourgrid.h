@@ -52,9 +52,10 @@
 // one counter. Either way each core writes only its own points' lists, so
 // who writes a list does not change it.
 //
-// Every list, every frame. Build writes the list of every point, though
-// the search reads only those of the nodes it expands and the spacing only
-// a count and the nearest: the edges read every list each frame (the edge
+// Every list, every frame. Build writes the list of every point (but on a
+// plate at rest whose lists are as they were, below), though the search
+// reads only those of the nodes it expands and the spacing only a count and
+// the nearest: the edges read every list each frame (the edge
 // painter's turns take each node's whole list, the byte mask and the canvas
 // every pair), and one list written on its own, when first read, costs 13
 // to 27 times its share of the one scan that writes them all. Writing on
@@ -88,10 +89,15 @@
 //                                           writing too from TwoCoreMinDegree)
 //   AVX2, AllowAvx2, all within NearBound   the eight-wide loops of the
 //                                           own-side scan, chosen per Build
-//   the same points as the last build       the lists rewritten from the
-//   (pairs path)                            pairs kept from it
+//   the same points as the last build       lists that still hold what they
+//   (pairs path)                            were last written from the pairs
+//                                           kept from it are left as they
+//                                           are (a copy is compared, list by
+//                                           list); others are written afresh
+//                                           from those pairs
 #pragma once
 
+#include "listscopy.h"
 #include "../platform/canvas.h"
 #include "../platform/tuning.h"
 #include "../platform/twocores.h"
@@ -209,4 +215,6 @@ private:
     // the attach distance attach_; empty when they hold none (own-side lists
     // keep no pairs).
     std::vector<TPoint> pairsOf_;
+    // The lists as last written from the pairs of pairsOf_, while they are at rest.
+    TListsCopy restingLists_;
 };

@@ -270,30 +270,15 @@ void TPlate::DrawEdgePairsMasked(TCanvas& canvas)
 
 bool TPlate::MaskHoldsLines(int32_t count) const
 {
-    if (maskedPositions_.size() != size_t(count) ||
-        !std::equal(maskedPositions_.begin(), maskedPositions_.end(), Positions.begin()))
-        return false;
-    const int32_t* kept = maskedLists_.data();
-    const int32_t* end = kept + maskedLists_.size();
-    for (int32_t i = 0; i < count; ++i) {
-        const std::vector<int32_t>& list = Nodes[i]->Neighbors;
-        if (end - kept < 1 + int64_t(list.size()) || *kept != int32_t(list.size()) ||
-            !std::equal(list.begin(), list.end(), kept + 1))
-            return false;
-        kept += 1 + list.size();
-    }
-    return kept == end;
+    return maskedPositions_.size() == size_t(count) &&
+           std::equal(maskedPositions_.begin(), maskedPositions_.end(), Positions.begin()) &&
+           maskedLists_.Holds(count, [this](int32_t i) -> const std::vector<int32_t>& { return Nodes[i]->Neighbors; });
 }
 
 void TPlate::KeepMaskedLines(int32_t count)
 {
     maskedPositions_.assign(Positions.begin(), Positions.begin() + count);
-    maskedLists_.clear();
-    for (int32_t i = 0; i < count; ++i) {
-        const std::vector<int32_t>& list = Nodes[i]->Neighbors;
-        maskedLists_.push_back(int32_t(list.size()));
-        maskedLists_.insert(maskedLists_.end(), list.begin(), list.end());
-    }
+    maskedLists_.Keep(count, [this](int32_t i) -> const std::vector<int32_t>& { return Nodes[i]->Neighbors; });
 }
 
 bool TPlate::EdgesPairUp()

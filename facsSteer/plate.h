@@ -6,6 +6,7 @@
 #pragma once
 
 #include "../agenten/baseshape.h"
+#include "../agenten/listscopy.h"
 #include "../agenten/neighbourgrid.h"
 #include "../agenten/nodelist.h"
 #include "components.h"
@@ -235,7 +236,7 @@ private:
     // when maskHeld_ is false.
     std::vector<uint8_t> edgeMarks_;
     std::vector<TPoint> maskedPositions_;
-    std::vector<int32_t> maskedLists_;
+    TListsCopy maskedLists_;
     bool maskHeld_ = false;
     bool MaskHoldsLines(int32_t count) const;
     void KeepMaskedLines(int32_t count);

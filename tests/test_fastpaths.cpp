@@ -65,7 +65,15 @@ std::vector<TNodePlan> EdgePlan(uint32_t seed, int32_t count, int layout, int32_
 }
 
 // What changes on a plate at rest between two frames.
-enum class TRestChange { Nothing, PairOutBeforeRebuild, PairOutBeforeDraw, NodeNudged, AttachChanged, NodeDropped };
+enum class TRestChange {
+    Nothing,
+    PairOutBeforeRebuild,
+    EntryReplacedBeforeRebuild,
+    PairOutBeforeDraw,
+    NodeNudged,
+    AttachChanged,
+    NodeDropped
+};
 
 bool SameBits(double a, double b)
 {
@@ -573,14 +581,16 @@ private slots:
     }
 
     // A sparse plate soon comes to rest, and then the rebuild takes the pairs
-    // and the drawing the marks of the frame before. Whatever changed in
-    // between must be seen: each row changes one thing after a first frame,
-    // then two more frames run, the last with nothing changed.
+    // and the lists, and the drawing the marks, of the frame before. Whatever
+    // changed in between must be seen: each row changes one thing after a
+    // first frame and a frame at rest, then two more frames run, the last
+    // with nothing changed.
     void plateAtRestMatchesAFreshOne_data()
     {
         QTest::addColumn<int>("change");
         QTest::newRow("nothing changes") << int(TRestChange::Nothing);
         QTest::newRow("a pair taken out of the lists before the rebuild") << int(TRestChange::PairOutBeforeRebuild);
+        QTest::newRow("a list's entry replaced before the rebuild") << int(TRestChange::EntryReplacedBeforeRebuild);
         QTest::newRow("a pair taken out of the lists after the rebuild") << int(TRestChange::PairOutBeforeDraw);
         QTest::newRow("one node one pixel further right") << int(TRestChange::NodeNudged);
         QTest::newRow("the same places at another attach distance") << int(TRestChange::AttachChanged);
@@ -600,8 +610,8 @@ private slots:
             other.erase(std::find(other.begin(), other.end(), 0));
             list.erase(list.begin());
         };
-        for (int frame = 0; frame < 3; ++frame) {
-            const TRestChange now = frame == 1 ? TRestChange(change) : TRestChange::Nothing;
+        for (int frame = 0; frame < 4; ++frame) {
+            const TRestChange now = frame == 2 ? TRestChange(change) : TRestChange::Nothing;
             for (TPlate* plate : {fast.get(), plain.get()}) {
                 if (now == TRestChange::NodeNudged)
                     plate->Nodes[7]->SetX(plate->Nodes[7]->X + 1);
@@ -613,6 +623,12 @@ private slots:
             }
             if (now == TRestChange::PairOutBeforeRebuild)
                 takePairOut(*fast);
+            if (now == TRestChange::EntryReplacedBeforeRebuild) {
+                // The same length, one entry another node.
+                std::vector<int32_t>& list = fast->Nodes[0]->Neighbors;
+                QVERIFY(!list.empty());
+                list.back() = list.back() == 1 ? 2 : 1;
+            }
             const uint32_t seed = RandomState;
             fast->RebuildGraph();
             fast->SpaceNodes();
