@@ -5,6 +5,7 @@
 
 #include "nodelist.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
