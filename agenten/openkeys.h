@@ -68,8 +68,8 @@ public:
             anyChanged_ = false;
         }
         SortOpenKeys(keys_.data(), Count());
-        // The node taken has the smallest F but one tie or so, so it stands
-        // near the end.
+        // The node taken had the smallest F of the list before the step, so
+        // it is looked for from the end.
         for (size_t k = keys_.size(); k-- > 0;)
             if (keys_[k].Node == node) {
                 keys_.erase(keys_.begin() + ptrdiff_t(k));

@@ -74,7 +74,7 @@ public:
     TPlate& operator=(const TPlate&) = delete;
     virtual ~TPlate();
 
-    TNodeList OpenList; // reached, not yet expanded; after each step sorted by descending F
+    TNodeList OpenList; // reached, not yet expanded, sorted by descending F; FindPath fills it when it ends
     TNodeList PathList; // the found path: goal first, start left out
     TNodeList Nodes;    // every node on the plate, in order of creation; owns them
 
