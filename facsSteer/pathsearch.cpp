@@ -7,16 +7,24 @@
 
 #include <algorithm>
 
-// Larger F first: 1 when a is less than b, -1 when greater, 0 when equal.
-static int32_t CompareF(int32_t a, int32_t b)
-{
-    return a < b ? 1 : (a > b ? -1 : 0);
-}
-
 int32_t CompareByF(const TBaseShape* A, const TBaseShape* B)
 {
-    return CompareF(A->F, B->F);
+    return CompareOpenF(A->F, B->F);
 }
+
+// What ExpandNode does to the open list, as a list of nodes.
+struct TPlate::TListedOpen {
+    TNodeList& List;
+    void Add(TBaseShape* node, int32_t) { List.Add(node); }
+    void Changed(int32_t) {}
+};
+
+// The same, as the keys FindPath keeps.
+struct TPlate::TKeyedOpen {
+    TOpenKeys& Keys;
+    void Add(TBaseShape* node, int32_t number) { Keys.Add(node->F, number); }
+    void Changed(int32_t number) { Keys.Changed(number); }
+};
 
 void TPlate::FindPath()
 {
@@ -36,41 +44,31 @@ bool TPlate::BeginSearch()
 void TPlate::RunSearch()
 {
     ResetScores();
-    OpenList.Add(StartNode);
+    // The search keeps the open list as keys; OpenList gets it at the end.
+    // The start goes by -1: it is known by its pointer, and its number would
+    // cost a scan of the node list. It leaves the list in the first step and
+    // never comes back.
+    openKeys_.Start(Nodes.Count());
+    openKeys_.Add(StartNode->F, -1);
     StartNode->InOpenList = true;
+    TKeyedOpen open{openKeys_};
+    const auto nodeOf = [this](int32_t number) { return number < 0 ? StartNode : Nodes[number]; };
 
-    while (OpenList.Count() > 0 && !PathFound) {
+    while (!openKeys_.Empty() && !PathFound) {
         // The smallest F stands last. It stays in the list through the sort.
-        TBaseShape* current = OpenList.Last();
+        const int32_t number = openKeys_.Last().Node;
+        TBaseShape* current = nodeOf(number);
         current->Closed = true;
-        ExpandNode(current);
-        SortOpenListWithout(current);
+        ExpandInto(current, open);
+        openKeys_.SortWithout(number, [&](int32_t changed) { return nodeOf(changed)->F; });
         current->InOpenList = false;
     }
+    for (const TOpenKey& key : openKeys_)
+        OpenList.Add(nodeOf(key.Node));
 
     if (PathFound)
         for (TBaseShape* n = GoalNode; n != StartNode; n = n->Parent)
             PathList.Add(n);
-}
-
-void TPlate::SortOpenListWithout(const TBaseShape* Current)
-{
-    // The same sort on (F, node) pairs: it makes the same moves, since it
-    // looks at nothing but the comparisons, and finds F beside the entry
-    // instead of behind a pointer.
-    openKeys_.clear();
-    for (TBaseShape* node : OpenList)
-        openKeys_.emplace_back(node->F, node);
-    if (openKeys_.size() > 1)
-        QuickSort(openKeys_.data(), 0, int32_t(openKeys_.size()) - 1,
-                  [](const std::pair<int32_t, TBaseShape*>& a, const std::pair<int32_t, TBaseShape*>& b) {
-                      return CompareF(a.first, b.first);
-                  });
-    // A node stands in the list at most once, so this is its first occurrence.
-    OpenList.Clear();
-    for (const auto& entry : openKeys_)
-        if (entry.second != Current)
-            OpenList.Add(entry.second);
 }
 
 void TPlate::ResetSearch()
@@ -104,6 +102,13 @@ void TPlate::ResetScores()
 
 void TPlate::ExpandNode(TBaseShape* Current)
 {
+    TListedOpen open{OpenList};
+    ExpandInto(Current, open);
+}
+
+template <class Open>
+void TPlate::ExpandInto(TBaseShape* Current, Open& open)
+{
     for (const int32_t position : Current->Neighbors) {
         TBaseShape* neighbour = Nodes[position];
         if (neighbour->Closed)
@@ -112,7 +117,7 @@ void TPlate::ExpandNode(TBaseShape* Current)
         if (!neighbour->InOpenList) {
             ScoreNode(Current, neighbour);
             neighbour->Parent = Current;
-            OpenList.Add(neighbour);
+            open.Add(neighbour, position);
             neighbour->InOpenList = true;
             // The search ends as soon as the goal is put on the list.
             if (neighbour == GoalNode)
@@ -130,6 +135,8 @@ void TPlate::ExpandNode(TBaseShape* Current)
             neighbour->F = f;
         } else {
             neighbour->Parent = Current;
+            if (neighbour->F != f)
+                open.Changed(position);
         }
     }
 }

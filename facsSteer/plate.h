@@ -9,6 +9,7 @@
 #include "../agenten/listscopy.h"
 #include "../agenten/neighbourgrid.h"
 #include "../agenten/nodelist.h"
+#include "../agenten/openkeys.h"
 #include "components.h"
 #include "edgepainter.h"
 #include "../platform/canvas.h"
@@ -74,7 +75,7 @@ public:
     TPlate& operator=(const TPlate&) = delete;
     virtual ~TPlate();
 
-    TNodeList OpenList; // reached, not yet expanded; after each step sorted by descending F
+    TNodeList OpenList; // reached, not yet expanded, sorted by descending F; FindPath fills it when it ends
     TNodeList PathList; // the found path: goal first, start left out
     TNodeList Nodes;    // every node on the plate, in order of creation; owns them
 
@@ -213,9 +214,13 @@ private:
 
     int32_t barPosition_[3] = {RadiusBar.Position, AttachBar.Position, RepelBar.Position};
 
-    // Sorts OpenList by CompareByF with the very quicksort of the list, on
-    // copies of the F values, then takes Current out of it.
-    void SortOpenListWithout(const TBaseShape* Current);
+    // ExpandNode's rule, telling open what it does to the open list:
+    // open.Add(node, number) for a node it puts on the list, and
+    // open.Changed(number) for one on the list whose F it lowers.
+    template <class Open>
+    void ExpandInto(TBaseShape* Current, Open& open);
+    struct TListedOpen;
+    struct TKeyedOpen;
     // True when every listed position lies within Nodes and B is in the list
     // of A exactly when A is in the list of B, with each list's lower
     // positions first and ascending: then each pair is one line.
@@ -242,6 +247,6 @@ private:
     void KeepMaskedLines(int32_t count);
     TEdgePainter edgePainter_;                          // the edges of dense plates
     int32_t gridReach_ = -1; // after a grid rebuild: how far a listed neighbour lies at most along either axis; else -1
-    std::vector<std::pair<int32_t, TBaseShape*>> openKeys_; // the open list with F beside each entry, for the sort
+    TOpenKeys openKeys_; // the open list while FindPath runs
     TTwoCores cores_; // the grid and the edge drawing share it
 };

@@ -253,20 +253,16 @@ void TSearchRecord::SetScore(int32_t node, int32_t step, const TSearchScore& sco
 
 void TSearchRecord::SortOpenWithout(int32_t current)
 {
-    // The plate's quicksort on (F, node) pairs makes the plate's moves: it
-    // looks at nothing but the comparisons of F.
+    // The plate's sort of its open keys makes the plate's moves: it looks at
+    // nothing but the comparisons of F.
     keys_.clear();
     for (const int32_t node : open_)
-        keys_.emplace_back(ScoreAt(node, Expanded()).F, node);
-    if (keys_.size() > 1)
-        QuickSort(keys_.data(), 0, int32_t(keys_.size()) - 1,
-                  [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) {
-                      return a.first < b.first ? 1 : (a.first > b.first ? -1 : 0);
-                  });
+        keys_.push_back({ScoreAt(node, Expanded()).F, node});
+    SortOpenKeys(keys_.data(), int32_t(keys_.size()));
     open_.clear();
-    for (const auto& entry : keys_)
-        if (entry.second != current)
-            open_.push_back(entry.second);
+    for (const TOpenKey& key : keys_)
+        if (key.Node != current)
+            open_.push_back(key.Node);
 }
 
 void TSearchRecord::KeepOpen()

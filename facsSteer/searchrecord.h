@@ -35,6 +35,7 @@
 // walk per node asked, never a rerun.
 #pragma once
 
+#include "../agenten/openkeys.h"
 #include "plate.h"
 
 #include <cstdint>
@@ -179,7 +180,7 @@ private:
     // Scratch of the run, reused from record to record.
     std::vector<int32_t> open_;
     std::vector<uint8_t> waiting_;
-    std::vector<std::pair<int32_t, int32_t>> keys_;    // (F, node), for the sort
+    std::vector<TOpenKey> keys_;                       // (F, node), for the sort
 };
 
 // One row of the open list as a table shows it.
