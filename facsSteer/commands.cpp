@@ -106,8 +106,8 @@ void TPlate::Step()
         MoveNodes();
         clock.Lap(&TFrameProfile::MoveMs);
         if (edges.Way != TEdgeWay::Painter && Nodes.Count() >= Tuning::Frame::NodesBesideSearchMin) {
-            // The second core is free until the edges: it draws the nodes
-            // while this one searches. The search's ends take their looks
+            // The second core is free until the edges: it searches while
+            // this one draws the nodes. The search's ends take their looks
             // first; the search then changes nothing the drawing reads.
             const bool search = Nodes.Count() > 1 && BeginSearch();
             cores_.Run([&](int part) {
