@@ -153,6 +153,7 @@ void AddPlateRows()
     row("two hundred nodes at the default distances", 200, TLayout::Uniform, 115, 30);
     row("two thousand nodes at the default distances", 2000, TLayout::Uniform, 115, 30);
     row("a sparse plate where most nodes stand alone", 300, TLayout::Uniform, 20, 10);
+    row("two thousand sparse nodes, searched beside their drawing", 2000, TLayout::Uniform, 20, 10);
     row("forty nodes far apart look far for their nearest", 40, TLayout::Uniform, 5, 1);
     row("crowds with many nodes on one point", 400, TLayout::Clusters, 40, 30);
     row("a lattice full of equal distances", 500, TLayout::Lattice, 21, 8);
