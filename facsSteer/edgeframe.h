@@ -54,6 +54,30 @@ size_t Unsettled(const int32_t* list, size_t n, const TPoint* positions, const i
 // NearBound, else the portable one.
 TUnsettledLines ChooseUnsettled(bool allowAvx2, bool near);
 
+// A line of the head waiting for its walk, in its byte mask's terms: its
+// first end in the rule's order (linerule.h) at byte Start, Dv its rise along
+// the minor axis, XMajor whether the major axis u is the mask's x. Its
+// length along u is that of its batch.
+struct THeadLine {
+    int32_t Start;
+    int16_t Dv;
+    int16_t XMajor;
+};
+// The head lines of one length du >= 1 into the byte mask, rows of
+// 1 << shift bytes: pixel k of a line, k = 0 .. du, at byte
+//     Start + k along + (Dv < 0 ? -1 : 1) (floor(P_k / (2 du)) << across),
+// along 1 and across shift where u is x, along a row and across 0 where it
+// is y, P_k = DividedStart(du, 2 du, Dv >= 0) + 2 k |Dv|, divided by the
+// multiply by m, exact for every k <= du. All of a batch share one length,
+// so that the walk's loops run alike line after line. The AVX2 form finds
+// eight pixels at once and writes the lanes past a line's end to byte spare,
+// which lies outside the rows; every index, spare's included, fits 31 bits.
+using THeadWalk = void (*)(uint8_t* marks, const THeadLine* lines, size_t count, int64_t du, uint64_t m, int shift,
+                           int64_t spare);
+void HeadWalk(uint8_t* marks, const THeadLine* lines, size_t count, int64_t du, uint64_t m, int shift, int64_t spare);
+// The AVX2 form where the processor has it, else the portable one.
+THeadWalk ChooseHeadWalk(bool allowAvx2);
+
 // What one core keeps while it draws. It marks and paints only its own
 // columns, Left .. Left + Width - 1 of the canvas, so that nothing it writes
 // is read by the other; its coordinates start at Left.
@@ -79,9 +103,13 @@ struct TEdgeCore {
     std::vector<int32_t> Unsettled; // the lines of one node that its covered box does not settle
     // A byte per pixel of the tiles, row after row, 1 << HeadShift bytes a
     // row (at least TilesW * TileSide), where the first nodes' lines go; all
-    // zero between frames.
+    // zero between frames. Then TileSide spare bytes, written by the walk
+    // but never read (THeadWalk), and cleared after it.
     std::vector<uint8_t> HeadMarks;
     int HeadShift = 0;
+    // The head's lines for the walk, by their length along the major axis;
+    // empty between frames.
+    std::vector<std::vector<THeadLine>> HeadLines;
     double Took = 0; // seconds from the frame's start to this core's end
 };
 
@@ -118,13 +146,16 @@ private:
     // The first nodes' byte mask (edgehead.cpp).
     int32_t HeadNodes(double headPaints) const;
     void MarkHead(TEdgeCore& core);
+    void BatchHead(TEdgeCore& core, TLineMask& mask) const;
     void GatherHead(TEdgeCore& core);
-    // The table HeadLine divides by, made in Start (none where it cannot).
+    // The table the head's walk divides by, made in Start (none where it
+    // cannot).
     void PrepareHeadWalk();
     // One head line with both ends in the core's columns and on the canvas
-    // (core coordinates) into its byte mask; false, with nothing marked, for
-    // a line longer than the table knows.
-    bool HeadLine(const TEdgeCore& core, uint8_t* marks, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
+    // (core coordinates) into the core's batch of its length (a point into
+    // the byte mask at once); false, with nothing kept, for a line longer
+    // than the table knows.
+    bool HeadLine(TEdgeCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
 
     // The pixels the head leaves open, each decided on its own
     // (edgesettle.cpp): the nodes after the head by cell, made in Start, and
@@ -207,6 +238,7 @@ private:
     bool near_ = false;   // every position within NearBound
     double openArea_ = 0; // pixels a line can reach, both cores together
     TUnsettledLines unsettled_ = Unsettled;
+    THeadWalk headWalk_ = HeadWalk;
     TEdgeCore cores_[2];
     double leftShare_ = 0.5;       // of the nodes, left of the split, for both cores to take as long; half at first
     std::vector<int64_t> columns_; // scratch: the x of every position

@@ -156,6 +156,7 @@ void TEdgeFrame::Prepare(int width, int height, const TEdgePainter& options)
     openY1_ = std::min<int64_t>(maxY, height_ - 1);
     near_ = WithinNearBound(minX, minY) && WithinNearBound(maxX, maxY);
     unsettled_ = ChooseUnsettled(options.AllowAvx2, near_);
+    headWalk_ = ChooseHeadWalk(options.AllowAvx2);
 
     boxX0_ = minX;
     boxY0_ = minY;
@@ -211,7 +212,7 @@ void TEdgeFrame::PrepareCore(TEdgeCore& core, int64_t left, int64_t width, int64
     core.HeadShift = TileShift;
     while ((int64_t(1) << core.HeadShift) < core.TilesW * TileSide)
         ++core.HeadShift;
-    core.HeadMarks.resize((size_t(1) << core.HeadShift) * size_t(tilesH_) * TileSide);
+    core.HeadMarks.resize((size_t(1) << core.HeadShift) * size_t(tilesH_) * TileSide + TileSide);
     // Per tile, the open pixels are those of its open columns in its open rows.
     const auto openBits = [](int64_t first, int64_t from, int64_t to) {
         uint32_t bits = 0;

@@ -1,8 +1,11 @@
-// The edge painter's AVX2 loop, and the choice of it over the portable one,
-// made once per frame. No Qt.
+// The edge painter's AVX2 loops, and the choice of them over the portable
+// ones, made once per frame. No Qt.
 #include "edgeframe.h"
 
+#include "../platform/linerule.h"
 #include "../platform/wide.h"
+
+#include <cstdlib>
 
 #ifdef PLATE_AVX2
 namespace {
@@ -47,8 +50,76 @@ __attribute__((target("avx2"))) size_t UnsettledAvx2(const int32_t* list, size_t
     return count + Unsettled(list + k, n - k, positions, turns, turn, a, sideX, sideY, left + count);
 }
 
+// HeadWalk eight pixels a step in one loop for all four ways a line can
+// go, so that which way costs no branch, and as many steps for every line
+// of the batch. P_k m is kept as two 32-bit halves per lane, the high half
+// being the quotient; the lanes past a line's end write the spare byte.
+__attribute__((target("avx2"))) void HeadWalkAvx2(uint8_t* marks, const THeadLine* lines, size_t count, int64_t du,
+                                                   uint64_t m, int shift, int64_t spare)
+{
+    const __m256i sign = _mm256_set1_epi32(INT32_MIN), eight = _mm256_set1_epi32(Lanes);
+    const __m256i past = _mm256_set1_epi32(int32_t(spare)), lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i end = _mm256_sub_epi32(_mm256_set1_epi32(int32_t(du)), lane); // negative past the end
+    const int64_t steps = du / Lanes + 1;
+    alignas(32) int32_t index[Lanes];
+    for (size_t n = 0; n < count; ++n) {
+        const THeadLine& line = lines[n];
+        const bool rising = line.Dv >= 0;
+        const uint64_t first = DividedStart(du, 2 * du, rising) * m, d = uint64_t(2 * std::abs(int(line.Dv))) * m;
+        const uint64_t d8 = Lanes * d;
+        // P_k m of lanes 0 .. 7, first + k d, as low and high halves.
+        alignas(32) uint32_t low[Lanes], high[Lanes];
+        for (int j = 0; j < Lanes; ++j) {
+            const uint64_t pm = first + uint64_t(j) * d;
+            low[j] = uint32_t(pm);
+            high[j] = uint32_t(pm >> 32);
+        }
+        __m256i pmLow = _mm256_load_si256((const __m256i*)low), pmHigh = _mm256_load_si256((const __m256i*)high);
+        const __m256i stepLow = _mm256_set1_epi32(int32_t(uint32_t(d8)));
+        const __m256i stepHigh = _mm256_set1_epi32(int32_t(d8 >> 32));
+        const __m128i across = _mm_cvtsi32_si128(line.XMajor ? shift : 0);
+        const __m256i negate = _mm256_set1_epi32(rising ? 0 : -1);
+        const int32_t along = line.XMajor ? 1 : int32_t(1) << shift;
+        __m256i at = _mm256_add_epi32(_mm256_set1_epi32(line.Start), _mm256_mullo_epi32(lane, _mm256_set1_epi32(along)));
+        const __m256i atStep = _mm256_set1_epi32(Lanes * along);
+        __m256i left = end;
+        for (int64_t s = 0; s < steps; ++s) {
+            const __m256i rows = _mm256_sll_epi32(pmHigh, across);
+            const __m256i signedRows = _mm256_sub_epi32(_mm256_xor_si256(rows, negate), negate);
+            const __m256i here = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_add_epi32(at, signedRows)),
+                                                                      _mm256_castsi256_ps(past), _mm256_castsi256_ps(left)));
+            _mm256_store_si256((__m256i*)index, here);
+            marks[index[0]] = 1;
+            marks[index[1]] = 1;
+            marks[index[2]] = 1;
+            marks[index[3]] = 1;
+            marks[index[4]] = 1;
+            marks[index[5]] = 1;
+            marks[index[6]] = 1;
+            marks[index[7]] = 1;
+            const __m256i nextLow = _mm256_add_epi32(pmLow, stepLow);
+            const __m256i carry = _mm256_cmpgt_epi32(_mm256_xor_si256(pmLow, sign), _mm256_xor_si256(nextLow, sign));
+            pmHigh = _mm256_sub_epi32(_mm256_add_epi32(pmHigh, stepHigh), carry);
+            pmLow = nextLow;
+            at = _mm256_add_epi32(at, atStep);
+            left = _mm256_sub_epi32(left, eight);
+        }
+    }
+}
+
 } // namespace
 #endif
+
+THeadWalk ChooseHeadWalk(bool allowAvx2)
+{
+#ifdef PLATE_AVX2
+    if (allowAvx2 && HasAvx2())
+        return HeadWalkAvx2;
+#else
+    (void)allowAvx2;
+#endif
+    return HeadWalk;
+}
 
 TUnsettledLines ChooseUnsettled(bool allowAvx2, bool near)
 {
