@@ -23,6 +23,25 @@ constexpr int TileMask = TileSide - 1; // a pixel's place within its tile along 
 constexpr uint64_t AllMarked = ~uint64_t(0);
 static_assert(TileSide * TileSide == 64, "a tile's marks are one 64-bit word");
 
+// The bits of a tile word that lie in the rows set in rows (bit r for row r)
+// and the columns set in columns (bit c for column c).
+struct TRowSpread {
+    uint64_t Rows[1 << TileSide];
+    constexpr TRowSpread()
+        : Rows{}
+    {
+        for (int rows = 0; rows < (1 << TileSide); ++rows)
+            for (int r = 0; r < TileSide; ++r)
+                if (rows >> r & 1)
+                    Rows[rows] |= uint64_t(0xFF) << (r * TileSide);
+    }
+};
+inline constexpr TRowSpread RowSpread;
+inline uint64_t TileBits(uint32_t rows, uint32_t columns)
+{
+    return RowSpread.Rows[rows & 0xFFu] & (uint64_t(columns & 0xFFu) * 0x0101010101010101ull);
+}
+
 // The nodes after the head take their turns by depth in the box of all
 // positions, the least first; depths from this one on count as one, and the
 // pixels there are never decided bare.

@@ -85,11 +85,7 @@ void TEdgeFrame::DecideBox(TEdgeCore& core, int64_t x0, int64_t y0, int64_t x1, 
     for (int64_t ty = y0 >> TileShift; ty <= y1 >> TileShift; ++ty) {
         const uint32_t rows = span(ty * TileSide, y0, y1);
         for (int64_t tx = x0 >> TileShift; tx <= x1 >> TileShift; ++tx) {
-            const uint64_t columns = span(tx * TileSide, x0, x1);
-            uint64_t bits = 0;
-            for (int r = 0; r < TileSide; ++r)
-                if (rows >> r & 1)
-                    bits |= columns << (r * TileSide);
+            const uint64_t bits = TileBits(rows, span(tx * TileSide, x0, x1));
             const size_t at = size_t(ty * core.TilesW + tx);
             core.Bare[at] |= bits & ~core.Marks[at];
             Add(core, at, bits);

@@ -223,11 +223,7 @@ void TEdgeFrame::PrepareCore(TEdgeCore& core, int64_t left, int64_t width, int64
     for (int64_t ty = 0; ty < tilesH_; ++ty) {
         const uint32_t rowsOpen = openBits(ty * TileSide, openY0_, openY1_);
         for (int64_t tx = 0; tx < core.TilesW; ++tx) {
-            const uint64_t columnsOpen = openBits(tx * TileSide, core.OpenX0, core.OpenX1);
-            uint64_t open = 0;
-            for (int r = 0; r < TileSide; ++r)
-                if (rowsOpen >> r & 1)
-                    open |= columnsOpen << (r * TileSide);
+            const uint64_t open = TileBits(rowsOpen, openBits(tx * TileSide, core.OpenX0, core.OpenX1));
             core.Marks[size_t(ty * core.TilesW + tx)] = ~open;
         }
     }
