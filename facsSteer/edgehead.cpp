@@ -68,16 +68,20 @@ bool TEdgeFrame::HeadLine(TEdgeCore& core, int64_t x0, int64_t y0, int64_t x1, i
     // The canvas's rule (linerule.h) with the ends in its order, to be walked
     // by the divided form of TCanvas's own walk from the first end: the same
     // pixels as TLineMask::Line, without its clipping, and the quotient's
-    // multiplier from a table.
-    const bool xMajor = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
-    int64_t u0 = xMajor ? x0 : y0, v0 = xMajor ? y0 : x0, u1 = xMajor ? x1 : y1, v1 = xMajor ? y1 : x1;
-    if (u0 > u1 || (u0 == u1 && v0 > v1)) {
-        std::swap(u0, u1);
-        std::swap(v0, v1);
-    }
-    const int shift = core.HeadShift;
-    const int64_t du = u1 - u0, dv = v1 - v0;
-    const int64_t start = xMajor ? (v0 << shift) + u0 : (u0 << shift) + v0;
+    // multiplier from a table. Which axis is the longer and which end comes
+    // first are as good as random from line to line: both are chosen by
+    // masks, not branches.
+    const auto pick = [](int64_t mask, int64_t ifSet, int64_t ifClear) { return ifClear ^ ((ifSet ^ ifClear) & mask); };
+    const int64_t dx = x1 - x0, dy = y1 - y0;
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const int64_t major = -int64_t(xMajor);
+    // From end 0 to end 1 along u and v; end 1 comes first where u falls, or
+    // stays and v falls.
+    const int64_t du0 = pick(major, dx, dy), dv0 = pick(major, dy, dx);
+    const int64_t swap = -int64_t(du0 < 0 || (du0 == 0 && dv0 < 0));
+    const int64_t du = (du0 ^ swap) - swap, dv = (dv0 ^ swap) - swap;
+    const int64_t firstX = pick(swap, x1, x0), firstY = pick(swap, y1, y0);
+    const int64_t start = (firstY << core.HeadShift) + firstX;
     if (du == 0) {
         core.HeadMarks[size_t(start)] = 1;
         return true;
