@@ -9,9 +9,11 @@
 #include "../platform/twocores.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -157,7 +159,10 @@ private:
     // Preparation (edgepainter.cpp).
     void Prepare(int width, int height, const TEdgePainter& options);
     int64_t ChooseSplit(int64_t width, int64_t forced);
+    // A core's columns and its byte mask's rows, in Start; its tile words,
+    // on the core itself.
     void PrepareCore(TEdgeCore& core, int64_t left, int64_t width, int64_t minX, int64_t maxX);
+    void LayTiles(TEdgeCore& core) const;
     void Balance();
     // One core's whole share of the frame, phase after phase.
     void DrawCore(int part);
@@ -180,7 +185,7 @@ private:
     // (edgesettle.cpp): the nodes after the head by cell, made in Start, and
     // per core every open pixel marked, decided bare or, where that costs
     // too much, left to the turns.
-    void GridNodes(const TEdgePainter& options);
+    void GridNodes();
     void Settle(TEdgeCore& core) const;
     // 1 when a line after the head covers the pixel (canvas coordinates), 0
     // when none does, -1 when looking ran out of its budget.
@@ -197,8 +202,11 @@ private:
     static void Add(TEdgeCore& core, size_t at, uint64_t bits);
 
     // The order of the nodes: the head by number, then the others rim first
-    // (edgenodes.cpp).
+    // (edgenodes.cpp). OrderOnce makes it, and the cells of the settling,
+    // on whichever core comes to it first, after its head, which needs
+    // neither; the other waits for it.
     void Order();
+    void OrderOnce();
     // Decides every open pixel of the core within depth of the box's rim:
     // those not marked yet stay bare.
     void Decide(TEdgeCore& core, int64_t depth) const;
@@ -250,6 +258,11 @@ private:
     int64_t settleBudget_ = 0, settleDepth_ = 0; // nodes a pixel may look at; the least depth of one looked at
     int64_t settleWork_ = -1; // lines a core may test settling, all its pixels together; -1 no bound
     std::vector<int32_t> cellStart_, cellNodes_, cellFill_;
+    int64_t forcedSettleNodes_ = -1; // TEdgePainter::ForcedSettleNodes
+    // Whether the order and the cells are made: 0 not begun, 1 being made,
+    // 2 made, 3 failed with orderError_.
+    std::atomic<int> ordered_{0};
+    std::exception_ptr orderError_;
     // The canvas's rows in tiles, and those a line can reach: within the box
     // of all positions (none when openY0_ > openY1_).
     int64_t height_ = 0, tilesH_ = 0;

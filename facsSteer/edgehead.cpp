@@ -127,15 +127,14 @@ void TEdgeFrame::BatchHead(TEdgeCore& core, TLineMask& mask) const
     const std::vector<TPoint>& positions = *in_.Positions;
     const int64_t right = core.Width - 1, bottom = height_ - 1;
     const bool walk = !headMultipliers_.empty();
-    for (int32_t turn = 0; turn < head_; ++turn) {
-        const int32_t i = order_[size_t(turn)];
+    for (int32_t i = 0; i < head_; ++i) {
         const int64_t ax = positions[size_t(i)].X - core.Left, ay = positions[size_t(i)].Y;
         if (!WithinReach(core, ax, ay))
             continue;
-        for (const int32_t j : ListOf(i)) {
-            if (turns_[size_t(j)] <= turn)
-                continue; // drawn at j's turn
-            const TPoint b = positions[size_t(j)];
+        // The lines to lower numbers are drawn at their other end's turn.
+        const std::vector<int32_t>& list = ListOf(i);
+        for (auto later = std::upper_bound(list.begin(), list.end(), i); later != list.end(); ++later) {
+            const TPoint b = positions[size_t(*later)];
             const int64_t bx = b.X - core.Left;
             if ((ax < 0 && bx < 0) || (ax > right && bx > right))
                 continue; // wholly in the other core's columns

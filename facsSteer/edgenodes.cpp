@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <thread>
 
 using namespace Tuning;
 
@@ -66,6 +67,29 @@ void TEdgeFrame::Order()
         rim_[size_t(turn)] = d;
         turns_[size_t(i)] = turn;
     }
+}
+
+void TEdgeFrame::OrderOnce()
+{
+    int expected = 0;
+    if (ordered_.compare_exchange_strong(expected, 1)) {
+        try {
+            Order();
+            GridNodes();
+        } catch (...) {
+            orderError_ = std::current_exception();
+            ordered_.store(3);
+            throw;
+        }
+        ordered_.store(2);
+        return;
+    }
+    // The other core makes them; it is about as far into the frame.
+    int now;
+    while ((now = ordered_.load()) == 1)
+        std::this_thread::yield();
+    if (now == 3)
+        std::rethrow_exception(orderError_);
 }
 
 void TEdgeFrame::DecideBox(TEdgeCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const

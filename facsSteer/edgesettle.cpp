@@ -28,7 +28,7 @@ bool Covers(TPoint a, TPoint b, int64_t px, int64_t py)
 
 } // namespace
 
-void TEdgeFrame::GridNodes(const TEdgePainter& options)
+void TEdgeFrame::GridNodes()
 {
     // The nodes after the head by the cell of side SettleSide they lie in,
     // within the box of all positions: a counting sort. None where the box
@@ -37,14 +37,14 @@ void TEdgeFrame::GridNodes(const TEdgePainter& options)
     const std::vector<TPoint>& positions = *in_.Positions;
     const int32_t placed = int32_t(order_.size());
     cellsW_ = cellsH_ = 0;
-    settleBudget_ = options.ForcedSettleNodes >= 0 ? options.ForcedSettleNodes : Tuning::Edges::SettleNodes;
-    settleDepth_ = options.ForcedSettleNodes >= 0
+    settleBudget_ = forcedSettleNodes_ >= 0 ? forcedSettleNodes_ : Tuning::Edges::SettleNodes;
+    settleDepth_ = forcedSettleNodes_ >= 0
                        ? 0
                        : int64_t(Tuning::Edges::SettleDepthShare * (double(in_.Reach) + 1.0));
     if (settleBudget_ == 0 || !near_ || head_ == 0 || head_ >= placed || in_.Reach > Tuning::Edges::SettleMaxReach)
         return;
     settleWork_ = -1;
-    if (options.ForcedSettleNodes < 0) {
+    if (forcedSettleNodes_ < 0) {
         // Where the lines after the head are few, an open pixel is often
         // bare, and finding so costs more than the turns take.
         int64_t lines = 0;
