@@ -99,6 +99,16 @@ void HeadWalk(uint8_t* marks, const THeadLine* lines, size_t count, int64_t du, 
 // The AVX2 form where the processor has it, else the portable one.
 THeadWalk ChooseHeadWalk(bool allowAvx2);
 
+// The batch entries of the head lines from a to the nodes list[0 .. n) in
+// the terms of HeadLine, eight at a time, where a lies in the core's
+// columns and on the canvas, every position within NearBound and the mask's
+// indices within 31 bits: per line k, du[k] its length along the major axis
+// (-1 where b lies off the core's columns or the canvas), start[k] the byte
+// of its first end, dv[k] and xMajor[k] as in THeadLine. Returns how many
+// lines it did, a multiple of eight; the rest are the caller's.
+size_t HeadEntriesAvx2(const int32_t* list, size_t n, const TPoint* positions, int64_t left, TPoint a, int shift,
+                       int64_t right, int64_t bottom, int32_t* du, int32_t* start, int32_t* dv, int32_t* xMajor);
+
 // What one core keeps while it draws. It marks and paints only its own
 // columns, Left .. Left + Width - 1 of the canvas, so that nothing it writes
 // is read by the other; its coordinates start at Left.
@@ -131,6 +141,7 @@ struct TEdgeCore {
     // The head's lines for the walk, by their length along the major axis;
     // empty between frames.
     std::vector<std::vector<THeadLine>> HeadLines;
+    std::vector<int32_t> HeadEntries; // scratch of HeadEntriesAvx2, four per line
     double Took = 0; // seconds from the frame's start to this core's end
 };
 

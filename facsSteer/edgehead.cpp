@@ -124,17 +124,40 @@ void TEdgeFrame::BatchHead(TEdgeCore& core, TLineMask& mask) const
 {
     // Lines with both ends in the core's columns and on the canvas go to the
     // batches of the walk without clipping, the others into the mask now.
+    // With the AVX2 walk, the entries of a node in the columns and on the
+    // canvas are found eight at a time.
     const std::vector<TPoint>& positions = *in_.Positions;
     const int64_t right = core.Width - 1, bottom = height_ - 1;
-    const bool walk = !headMultipliers_.empty();
+    const bool walk = !headMultipliers_.empty(), wide = walk && headWalk_ != HeadWalk;
     for (int32_t i = 0; i < head_; ++i) {
-        const int64_t ax = positions[size_t(i)].X - core.Left, ay = positions[size_t(i)].Y;
+        const TPoint a = positions[size_t(i)];
+        const int64_t ax = a.X - core.Left, ay = a.Y;
         if (!WithinReach(core, ax, ay))
             continue;
         // The lines to lower numbers are drawn at their other end's turn.
         const std::vector<int32_t>& list = ListOf(i);
-        for (auto later = std::upper_bound(list.begin(), list.end(), i); later != list.end(); ++later) {
-            const TPoint b = positions[size_t(*later)];
+        const int32_t* later = list.data() + (std::upper_bound(list.begin(), list.end(), i) - list.begin());
+        const size_t count = size_t(list.data() + list.size() - later);
+        size_t done = 0;
+        if (wide && ax >= 0 && ax <= right && ay >= 0 && ay <= bottom) {
+            core.HeadEntries.resize(std::max(core.HeadEntries.size(), 4 * list.size()));
+            int32_t* du = core.HeadEntries.data();
+            int32_t *start = du + count, *dv = start + count, *xMajor = dv + count;
+            done = HeadEntriesAvx2(later, count, positions.data(), core.Left, a, core.HeadShift, right, bottom, du,
+                                   start, dv, xMajor);
+            for (size_t k = 0; k < done; ++k) {
+                if (du[k] > 0 && du[k] < int32_t(headMultipliers_.size())) {
+                    core.HeadLines[size_t(du[k])].push_back({start[k], int16_t(dv[k]), int16_t(xMajor[k])});
+                } else if (du[k] == 0) {
+                    core.HeadMarks[size_t(start[k])] = 1;
+                } else {
+                    const TPoint b = positions[size_t(later[k])];
+                    mask.Line(int32_t(ax), int32_t(ay), int32_t(b.X - core.Left), b.Y);
+                }
+            }
+        }
+        for (size_t k = done; k < count; ++k) {
+            const TPoint b = positions[size_t(later[k])];
             const int64_t bx = b.X - core.Left;
             if ((ax < 0 && bx < 0) || (ax > right && bx > right))
                 continue; // wholly in the other core's columns

@@ -108,6 +108,49 @@ __attribute__((target("avx2"))) void HeadWalkAvx2(uint8_t* marks, const THeadLin
 }
 
 } // namespace
+
+__attribute__((target("avx2"))) size_t HeadEntriesAvx2(const int32_t* list, size_t n, const TPoint* positions,
+                                                       int64_t left, TPoint a, int shift, int64_t right,
+                                                       int64_t bottom, int32_t* du, int32_t* start, int32_t* dv,
+                                                       int32_t* xMajor)
+{
+    // HeadLine's masks, lane by lane.
+    const int* xs = &positions[0].X;
+    const int* ys = &positions[0].Y;
+    const __m256i ax = _mm256_set1_epi32(int32_t(a.X - left)), ay = _mm256_set1_epi32(a.Y);
+    const __m256i offset = _mm256_set1_epi32(int32_t(left));
+    const __m256i lastX = _mm256_set1_epi32(int32_t(right)), lastY = _mm256_set1_epi32(int32_t(bottom));
+    const __m256i zero = _mm256_setzero_si256(), off = _mm256_set1_epi32(-1);
+    const __m128i rows = _mm_cvtsi32_si128(shift);
+    size_t k = 0;
+    for (; k + Lanes <= n; k += Lanes) {
+        const __m256i at = _mm256_slli_epi32(_mm256_loadu_si256((const __m256i*)(list + k)), 1);
+        const __m256i bx = _mm256_sub_epi32(_mm256_i32gather_epi32(xs, at, 4), offset);
+        const __m256i by = _mm256_i32gather_epi32(ys, at, 4);
+        const __m256i dx = _mm256_sub_epi32(bx, ax), dy = _mm256_sub_epi32(by, ay);
+        const __m256i major = _mm256_cmpgt_epi32(_mm256_abs_epi32(dy), _mm256_abs_epi32(dx)); // set where y is
+        const __m256i du0 = _mm256_blendv_epi8(dx, dy, major), dv0 = _mm256_blendv_epi8(dy, dx, major);
+        const __m256i swap = _mm256_or_si256(_mm256_cmpgt_epi32(zero, du0),
+                                             _mm256_and_si256(_mm256_cmpeq_epi32(du0, zero), _mm256_cmpgt_epi32(zero, dv0)));
+        const __m256i firstX = _mm256_blendv_epi8(ax, bx, swap), firstY = _mm256_blendv_epi8(ay, by, swap);
+        const __m256i outside = _mm256_or_si256(_mm256_or_si256(bx, _mm256_sub_epi32(lastX, bx)),
+                                                _mm256_or_si256(by, _mm256_sub_epi32(lastY, by)));
+        const __m256i length = _mm256_abs_epi32(du0);
+        _mm256_storeu_si256((__m256i*)(du + k),
+                            _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(length), _mm256_castsi256_ps(off),
+                                                                 _mm256_castsi256_ps(outside))));
+        _mm256_storeu_si256((__m256i*)(start + k), _mm256_add_epi32(_mm256_sll_epi32(firstY, rows), firstX));
+        _mm256_storeu_si256((__m256i*)(dv + k), _mm256_sub_epi32(_mm256_xor_si256(dv0, swap), swap));
+        _mm256_storeu_si256((__m256i*)(xMajor + k), _mm256_andnot_si256(major, _mm256_set1_epi32(1)));
+    }
+    return k;
+}
+#else
+size_t HeadEntriesAvx2(const int32_t*, size_t, const TPoint*, int64_t, TPoint, int, int64_t, int64_t, int32_t*,
+                       int32_t*, int32_t*, int32_t*)
+{
+    return 0;
+}
 #endif
 
 THeadWalk ChooseHeadWalk(bool allowAvx2)
