@@ -45,8 +45,9 @@
 //     gathered into the tile words a tile's row per multiply. Lines from
 //     all over the plate paint most of it, the rim included. A line with
 //     both ends in the core's columns and on the canvas takes a walk of its
-//     own: its axes and first end picked without a branch (HeadLine), it
-//     waits in the batch of its length, and each batch is walked by the
+//     own: its axes and first end picked without a branch (HeadLine; with
+//     AVX2 eight lines of a node at a time, HeadEntriesAvx2), it waits in
+//     the batch of its length, and each batch is walked by the
 //     divided walk of the line rule (THeadWalk), the mask's rows a power of
 //     two apart, the multiplier from a table made once a frame, no
 //     clipping; with AVX2 eight pixels a step, one loop for all four
