@@ -75,6 +75,18 @@ size_t Unsettled(const int32_t* list, size_t n, const TPoint* positions, const i
 // NearBound, else the portable one.
 TUnsettledLines ChooseUnsettled(bool allowAvx2, bool near);
 
+// Whether one of the lines from a to the nodes list[0 .. n) whose far end
+// takes its turn at head or later covers the pixel (px, py) by the line rule
+// (platform/linerule.h). The AVX2 form takes eight lines at once in 32-bit
+// lanes: every position within NearBound and the lines at most
+// SettleLinesWideReach long along either axis.
+using TSettleLines = bool (*)(const int32_t* list, size_t n, const TPoint* positions, const int32_t* turns,
+                              int32_t head, TPoint a, int64_t px, int64_t py);
+bool SettleLines(const int32_t* list, size_t n, const TPoint* positions, const int32_t* turns, int32_t head, TPoint a,
+                 int64_t px, int64_t py);
+constexpr int64_t SettleLinesWideReach = int64_t(1) << 14;
+TSettleLines ChooseSettleLines(bool allowAvx2, bool near, int32_t reach);
+
 // A line of the head waiting for its walk, in its byte mask's terms: its
 // first end in the rule's order (linerule.h) at byte Start, Dv its rise along
 // the minor axis, XMajor whether the major axis u is the mask's x. Its
@@ -281,6 +293,7 @@ private:
     bool near_ = false;   // every position within NearBound
     double openArea_ = 0; // pixels a line can reach, both cores together
     TUnsettledLines unsettled_ = Unsettled;
+    TSettleLines settleLines_ = SettleLines;
     THeadWalk headWalk_ = HeadWalk;
     TEdgeCore cores_[2];
     double leftShare_ = 0.5;       // of the nodes, left of the split, for both cores to take as long; half at first

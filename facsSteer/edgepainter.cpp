@@ -160,6 +160,7 @@ void TEdgeFrame::Prepare(int width, int height, const TEdgePainter& options)
     openY1_ = std::min<int64_t>(maxY, height_ - 1);
     near_ = WithinNearBound(minX, minY) && WithinNearBound(maxX, maxY);
     unsettled_ = ChooseUnsettled(options.AllowAvx2, near_);
+    settleLines_ = ChooseSettleLines(options.AllowAvx2, near_, in_.Reach);
     headWalk_ = ChooseHeadWalk(options.AllowAvx2);
 
     boxX0_ = minX;

@@ -28,6 +28,24 @@ bool Covers(TPoint a, TPoint b, int64_t px, int64_t py)
 
 } // namespace
 
+bool SettleLines(const int32_t* list, size_t n, const TPoint* positions, const int32_t* turns, int32_t head, TPoint a,
+                 int64_t px, int64_t py)
+{
+    for (size_t k = 0; k < n; ++k) {
+        const int32_t j = list[k];
+        const TPoint b = positions[size_t(j)];
+        if ((a.X < px) == (b.X < px) && a.X != px && b.X != px)
+            continue; // both ends on one side
+        if ((a.Y < py) == (b.Y < py) && a.Y != py && b.Y != py)
+            continue;
+        if (turns[j] < head)
+            continue; // drawn in the head
+        if (Covers(a, b, px, py))
+            return true;
+    }
+    return false;
+}
+
 void TEdgeFrame::GridNodes()
 {
     // The nodes after the head by the cell of side SettleSide they lie in,
@@ -108,17 +126,8 @@ int TEdgeFrame::SettlePixel(int64_t px, int64_t py, int64_t& work) const
             if (budget < 0)
                 return -1;
             work += int64_t(list.size());
-            for (const int32_t j : list) {
-                const TPoint b = positions[size_t(j)];
-                if ((a.X < px) == (b.X < px) && a.X != px && b.X != px)
-                    continue; // both ends on one side
-                if ((a.Y < py) == (b.Y < py) && a.Y != py && b.Y != py)
-                    continue;
-                if (turns_[size_t(j)] < head_)
-                    continue; // drawn in the head
-                if (Covers(a, b, px, py))
-                    return 1;
-            }
+            if (settleLines_(list.data(), list.size(), positions.data(), turns_.data(), head_, a, px, py))
+                return 1;
         }
         return 0;
     };

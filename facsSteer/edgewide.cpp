@@ -109,6 +109,55 @@ __attribute__((target("avx2"))) void HeadWalkAvx2(uint8_t* marks, const THeadLin
 
 } // namespace
 
+// SettleLines eight at a time: the same tests, Covers's in 32-bit lanes,
+// which hold its products for lines within SettleLinesWideReach.
+static __attribute__((target("avx2"))) bool SettleLinesAvx2(const int32_t* list, size_t n, const TPoint* positions,
+                                                     const int32_t* turns, int32_t head, TPoint a, int64_t px,
+                                                     int64_t py)
+{
+    const int* xs = &positions[0].X;
+    const int* ys = &positions[0].Y;
+    const __m256i ax = _mm256_set1_epi32(a.X), ay = _mm256_set1_epi32(a.Y);
+    const __m256i x = _mm256_set1_epi32(int32_t(px)), y = _mm256_set1_epi32(int32_t(py));
+    const __m256i before = _mm256_set1_epi32(head - 1), zero = _mm256_setzero_si256();
+    size_t k = 0;
+    for (; k + Lanes <= n; k += Lanes) {
+        const __m256i index = _mm256_loadu_si256((const __m256i*)(list + k));
+        const __m256i at = _mm256_slli_epi32(index, 1);
+        const __m256i bx = _mm256_i32gather_epi32(xs, at, 4), by = _mm256_i32gather_epi32(ys, at, 4);
+        // The pixel lies within the box of the line's ends, and the far end
+        // has its turn after the head.
+        const __m256i away = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_min_epi32(ax, bx), x), _mm256_cmpgt_epi32(x, _mm256_max_epi32(ax, bx))),
+            _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_min_epi32(ay, by), y), _mm256_cmpgt_epi32(y, _mm256_max_epi32(ay, by))));
+        const __m256i later = _mm256_cmpgt_epi32(_mm256_i32gather_epi32(turns, index, 4), before);
+        const __m256i near = _mm256_andnot_si256(away, later);
+        if (_mm256_testz_si256(near, near))
+            continue;
+        // Covers: the rule's axes and order, then v(pu) against pv.
+        const __m256i dx = _mm256_sub_epi32(bx, ax), dy = _mm256_sub_epi32(by, ay);
+        const __m256i yMajor = _mm256_cmpgt_epi32(_mm256_abs_epi32(dy), _mm256_abs_epi32(dx));
+        const __m256i du0 = _mm256_blendv_epi8(dx, dy, yMajor), dv0 = _mm256_blendv_epi8(dy, dx, yMajor);
+        const __m256i swap = _mm256_or_si256(_mm256_cmpgt_epi32(zero, du0),
+                                             _mm256_and_si256(_mm256_cmpeq_epi32(du0, zero), _mm256_cmpgt_epi32(zero, dv0)));
+        const __m256i firstX = _mm256_blendv_epi8(ax, bx, swap), firstY = _mm256_blendv_epi8(ay, by, swap);
+        const __m256i u0 = _mm256_blendv_epi8(firstX, firstY, yMajor), v0 = _mm256_blendv_epi8(firstY, firstX, yMajor);
+        const __m256i pu = _mm256_blendv_epi8(x, y, yMajor), pv = _mm256_blendv_epi8(y, x, yMajor);
+        const __m256i du = _mm256_abs_epi32(du0), dv = _mm256_sub_epi32(_mm256_xor_si256(dv0, swap), swap);
+        // num = 2 (pu - U0) Dv + Du within 2 Du (pv - V0) .. that + 2 Du - 1;
+        // a point (Du = 0) within the box is the pixel itself.
+        const __m256i num = _mm256_add_epi32(_mm256_slli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(pu, u0), dv), 1), du);
+        const __m256i twiceDu = _mm256_slli_epi32(du, 1);
+        const __m256i low = _mm256_mullo_epi32(twiceDu, _mm256_sub_epi32(pv, v0));
+        const __m256i covers = _mm256_or_si256(
+            _mm256_cmpeq_epi32(du, zero),
+            _mm256_andnot_si256(_mm256_cmpgt_epi32(low, num), _mm256_cmpgt_epi32(_mm256_add_epi32(low, twiceDu), num)));
+        if (!_mm256_testz_si256(near, covers))
+            return true;
+    }
+    return SettleLines(list + k, n - k, positions, turns, head, a, px, py);
+}
+
 __attribute__((target("avx2"))) size_t HeadEntriesAvx2(const int32_t* list, size_t n, const TPoint* positions,
                                                        int64_t left, TPoint a, int shift, int64_t right,
                                                        int64_t bottom, int32_t* du, int32_t* start, int32_t* dv,
@@ -162,6 +211,19 @@ THeadWalk ChooseHeadWalk(bool allowAvx2)
     (void)allowAvx2;
 #endif
     return HeadWalk;
+}
+
+TSettleLines ChooseSettleLines(bool allowAvx2, bool near, int32_t reach)
+{
+#ifdef PLATE_AVX2
+    if (allowAvx2 && near && reach <= SettleLinesWideReach && HasAvx2())
+        return SettleLinesAvx2;
+#else
+    (void)allowAvx2;
+    (void)near;
+    (void)reach;
+#endif
+    return SettleLines;
 }
 
 TUnsettledLines ChooseUnsettled(bool allowAvx2, bool near)
