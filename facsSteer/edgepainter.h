@@ -58,7 +58,8 @@
 //     the head are sorted into cells of SettleSide pixels (OrderOnce); the
 //     pixel looks at them ring by ring from its own cell, nearest first,
 //     and tests every line of each against the line rule at its column
-//     (or row): one that covers it marks it. Near the pixel, a node's lines
+//     (or row), eight lines at a time with AVX2 (SettleLines): one that
+//     covers it marks it. Near the pixel, a node's lines
 //     are the likeliest to pass, so almost every such pixel is marked by
 //     the first node's. Having looked at every node within reach / 2 + 1
 //     of it and found none, it is decided bare; past SettleNodes nodes it
@@ -170,7 +171,8 @@
 //    decided bare (they are far off any canvas);
 //  - AVX2 where the processor has it and AllowAvx2 is set, chosen once per
 //    frame, not in the loops (the filter of a node's lines, the head's
-//    walk);
+//    entries and walk, the settling's test of a node's lines, this one only
+//    for lines within SettleLinesWideReach, whose products fit 32 bits);
 //  - a line with 2 x (its length along the longer axis) above the walk's
 //    largest exact divisor (DividedMaxDen in edgewalk.cpp, 21845, so
 //    lines longer than 10922 pixels): the carried walk; a run with pixels
