@@ -9,9 +9,11 @@
 #include "../platform/twocores.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -22,6 +24,25 @@ constexpr int TileSide = 1 << TileShift;
 constexpr int TileMask = TileSide - 1; // a pixel's place within its tile along either axis
 constexpr uint64_t AllMarked = ~uint64_t(0);
 static_assert(TileSide * TileSide == 64, "a tile's marks are one 64-bit word");
+
+// The bits of a tile word that lie in the rows set in rows (bit r for row r)
+// and the columns set in columns (bit c for column c).
+struct TRowSpread {
+    uint64_t Rows[1 << TileSide];
+    constexpr TRowSpread()
+        : Rows{}
+    {
+        for (int rows = 0; rows < (1 << TileSide); ++rows)
+            for (int r = 0; r < TileSide; ++r)
+                if (rows >> r & 1)
+                    Rows[rows] |= uint64_t(0xFF) << (r * TileSide);
+    }
+};
+inline constexpr TRowSpread RowSpread;
+inline uint64_t TileBits(uint32_t rows, uint32_t columns)
+{
+    return RowSpread.Rows[rows & 0xFFu] & (uint64_t(columns & 0xFFu) * 0x0101010101010101ull);
+}
 
 // The nodes after the head take their turns by depth in the box of all
 // positions, the least first; depths from this one on count as one, and the
@@ -54,6 +75,52 @@ size_t Unsettled(const int32_t* list, size_t n, const TPoint* positions, const i
 // NearBound, else the portable one.
 TUnsettledLines ChooseUnsettled(bool allowAvx2, bool near);
 
+// Whether one of the lines from a to the nodes list[0 .. n) whose far end
+// takes its turn at head or later covers the pixel (px, py) by the line rule
+// (platform/linerule.h). The AVX2 form takes eight lines at once in 32-bit
+// lanes: every position within NearBound and the lines at most
+// SettleLinesWideReach long along either axis.
+using TSettleLines = bool (*)(const int32_t* list, size_t n, const TPoint* positions, const int32_t* turns,
+                              int32_t head, TPoint a, int64_t px, int64_t py);
+bool SettleLines(const int32_t* list, size_t n, const TPoint* positions, const int32_t* turns, int32_t head, TPoint a,
+                 int64_t px, int64_t py);
+constexpr int64_t SettleLinesWideReach = int64_t(1) << 14;
+TSettleLines ChooseSettleLines(bool allowAvx2, bool near, int32_t reach);
+
+// A line of the head waiting for its walk, in its byte mask's terms: its
+// first end in the rule's order (linerule.h) at byte Start, Dv its rise along
+// the minor axis, XMajor whether the major axis u is the mask's x. Its
+// length along u is that of its batch.
+struct THeadLine {
+    int32_t Start;
+    int16_t Dv;
+    int16_t XMajor;
+};
+// The head lines of one length du >= 1 into the byte mask, rows of
+// 1 << shift bytes: pixel k of a line, k = 0 .. du, at byte
+//     Start + k along + (Dv < 0 ? -1 : 1) (floor(P_k / (2 du)) << across),
+// along 1 and across shift where u is x, along a row and across 0 where it
+// is y, P_k = DividedStart(du, 2 du, Dv >= 0) + 2 k |Dv|, divided by the
+// multiply by m, exact for every k <= du. All of a batch share one length,
+// so that the walk's loops run alike line after line. The AVX2 form finds
+// eight pixels at once and writes the lanes past a line's end to byte spare,
+// which lies outside the rows; every index, spare's included, fits 31 bits.
+using THeadWalk = void (*)(uint8_t* marks, const THeadLine* lines, size_t count, int64_t du, uint64_t m, int shift,
+                           int64_t spare);
+void HeadWalk(uint8_t* marks, const THeadLine* lines, size_t count, int64_t du, uint64_t m, int shift, int64_t spare);
+// The AVX2 form where the processor has it, else the portable one.
+THeadWalk ChooseHeadWalk(bool allowAvx2);
+
+// The batch entries of the head lines from a to the nodes list[0 .. n) in
+// the terms of HeadLine, eight at a time, where a lies in the core's
+// columns and on the canvas, every position within NearBound and the mask's
+// indices within 31 bits: per line k, du[k] its length along the major axis
+// (-1 where b lies off the core's columns or the canvas), start[k] the byte
+// of its first end, dv[k] and xMajor[k] as in THeadLine. Returns how many
+// lines it did, a multiple of eight; the rest are the caller's.
+size_t HeadEntriesAvx2(const int32_t* list, size_t n, const TPoint* positions, int64_t left, TPoint a, int shift,
+                       int64_t right, int64_t bottom, int32_t* du, int32_t* start, int32_t* dv, int32_t* xMajor);
+
 // What one core keeps while it draws. It marks and paints only its own
 // columns, Left .. Left + Width - 1 of the canvas, so that nothing it writes
 // is read by the other; its coordinates start at Left.
@@ -79,9 +146,14 @@ struct TEdgeCore {
     std::vector<int32_t> Unsettled; // the lines of one node that its covered box does not settle
     // A byte per pixel of the tiles, row after row, 1 << HeadShift bytes a
     // row (at least TilesW * TileSide), where the first nodes' lines go; all
-    // zero between frames.
+    // zero between frames. Then TileSide spare bytes, written by the walk
+    // but never read (THeadWalk), and cleared after it.
     std::vector<uint8_t> HeadMarks;
     int HeadShift = 0;
+    // The head's lines for the walk, by their length along the major axis;
+    // empty between frames.
+    std::vector<std::vector<THeadLine>> HeadLines;
+    std::vector<int32_t> HeadEntries; // scratch of HeadEntriesAvx2, four per line
     double Took = 0; // seconds from the frame's start to this core's end
 };
 
@@ -110,7 +182,10 @@ private:
     // Preparation (edgepainter.cpp).
     void Prepare(int width, int height, const TEdgePainter& options);
     int64_t ChooseSplit(int64_t width, int64_t forced);
+    // A core's columns and its byte mask's rows, in Start; its tile words,
+    // on the core itself.
     void PrepareCore(TEdgeCore& core, int64_t left, int64_t width, int64_t minX, int64_t maxX);
+    void LayTiles(TEdgeCore& core) const;
     void Balance();
     // One core's whole share of the frame, phase after phase.
     void DrawCore(int part);
@@ -118,19 +193,22 @@ private:
     // The first nodes' byte mask (edgehead.cpp).
     int32_t HeadNodes(double headPaints) const;
     void MarkHead(TEdgeCore& core);
+    void BatchHead(TEdgeCore& core, TLineMask& mask) const;
     void GatherHead(TEdgeCore& core);
-    // The table HeadLine divides by, made in Start (none where it cannot).
+    // The table the head's walk divides by, made in Start (none where it
+    // cannot).
     void PrepareHeadWalk();
     // One head line with both ends in the core's columns and on the canvas
-    // (core coordinates) into its byte mask; false, with nothing marked, for
-    // a line longer than the table knows.
-    bool HeadLine(const TEdgeCore& core, uint8_t* marks, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
+    // (core coordinates) into the core's batch of its length (a point into
+    // the byte mask at once); false, with nothing kept, for a line longer
+    // than the table knows.
+    bool HeadLine(TEdgeCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
 
     // The pixels the head leaves open, each decided on its own
     // (edgesettle.cpp): the nodes after the head by cell, made in Start, and
     // per core every open pixel marked, decided bare or, where that costs
     // too much, left to the turns.
-    void GridNodes(const TEdgePainter& options);
+    void GridNodes();
     void Settle(TEdgeCore& core) const;
     // 1 when a line after the head covers the pixel (canvas coordinates), 0
     // when none does, -1 when looking ran out of its budget.
@@ -147,8 +225,11 @@ private:
     static void Add(TEdgeCore& core, size_t at, uint64_t bits);
 
     // The order of the nodes: the head by number, then the others rim first
-    // (edgenodes.cpp).
+    // (edgenodes.cpp). OrderOnce makes it, and the cells of the settling,
+    // on whichever core comes to it first, after its head, which needs
+    // neither; the other waits for it.
     void Order();
+    void OrderOnce();
     // Decides every open pixel of the core within depth of the box's rim:
     // those not marked yet stay bare.
     void Decide(TEdgeCore& core, int64_t depth) const;
@@ -200,6 +281,11 @@ private:
     int64_t settleBudget_ = 0, settleDepth_ = 0; // nodes a pixel may look at; the least depth of one looked at
     int64_t settleWork_ = -1; // lines a core may test settling, all its pixels together; -1 no bound
     std::vector<int32_t> cellStart_, cellNodes_, cellFill_;
+    int64_t forcedSettleNodes_ = -1; // TEdgePainter::ForcedSettleNodes
+    // Whether the order and the cells are made: 0 not begun, 1 being made,
+    // 2 made, 3 failed with orderError_.
+    std::atomic<int> ordered_{0};
+    std::exception_ptr orderError_;
     // The canvas's rows in tiles, and those a line can reach: within the box
     // of all positions (none when openY0_ > openY1_).
     int64_t height_ = 0, tilesH_ = 0;
@@ -207,6 +293,8 @@ private:
     bool near_ = false;   // every position within NearBound
     double openArea_ = 0; // pixels a line can reach, both cores together
     TUnsettledLines unsettled_ = Unsettled;
+    TSettleLines settleLines_ = SettleLines;
+    THeadWalk headWalk_ = HeadWalk;
     TEdgeCore cores_[2];
     double leftShare_ = 0.5;       // of the nodes, left of the split, for both cores to take as long; half at first
     std::vector<int64_t> columns_; // scratch: the x of every position

@@ -14,14 +14,9 @@
 
 namespace {
 
-// The line rule's pixels for u = U0 .. U0 + du of a line that lies wholly
-// in the mask, from its first end in the rule's order at at: v found afresh
-// at each pixel, v moving by a row of 1 << shift bytes (XMajor) or by a
-// byte, up for Rising and down otherwise. p starts as the fraction's
-// remainder at U0 (DividedStart) and grows by step a pixel; m divides it
-// exactly by den = 2 du.
+// HeadWalk for one of its four cases, v found afresh at each pixel.
 template <bool XMajor, bool Rising>
-void HeadWalk(uint8_t* at, int shift, int64_t du, uint64_t p, uint64_t step, uint64_t m)
+void HeadWalkOneWay(uint8_t* at, int shift, int64_t du, uint64_t p, uint64_t step, uint64_t m)
 {
     for (int64_t k = 0; k <= du; ++k, p += step) {
         const int64_t rows = DividedQuotient(p, m); // not negative: shifted before its sign is taken
@@ -34,49 +29,66 @@ void HeadWalk(uint8_t* at, int shift, int64_t du, uint64_t p, uint64_t step, uin
 
 } // namespace
 
+void HeadWalk(uint8_t* marks, const THeadLine* lines, size_t count, int64_t du, uint64_t m, int shift,
+              int64_t /*spare*/)
+{
+    for (size_t n = 0; n < count; ++n) {
+        const THeadLine& line = lines[n];
+        uint8_t* at = marks + line.Start;
+        const bool rising = line.Dv >= 0;
+        const uint64_t p = DividedStart(du, 2 * du, rising), step = uint64_t(2 * std::abs(int(line.Dv)));
+        if (line.XMajor)
+            rising ? HeadWalkOneWay<true, true>(at, shift, du, p, step, m)
+                   : HeadWalkOneWay<true, false>(at, shift, du, p, step, m);
+        else
+            rising ? HeadWalkOneWay<false, true>(at, shift, du, p, step, m)
+                   : HeadWalkOneWay<false, false>(at, shift, du, p, step, m);
+    }
+}
+
 void TEdgeFrame::PrepareHeadWalk()
 {
     // The multiplier of every den = 2 du of a line within reach, where the
     // quotient is exact for all of them (it is for the longest, so for all).
+    // The walk finds its bytes by 32-bit indices.
     headMultipliers_.clear();
     const int64_t reach = in_.Reach;
-    if (head_ == 0 || reach < 1 || !DivideExact(2 * reach, reach + 1))
+    const size_t maskBytes = std::max(cores_[0].HeadMarks.size(), cores_[1].HeadMarks.size());
+    if (head_ == 0 || reach < 1 || !DivideExact(2 * reach, reach + 1) || maskBytes > size_t(INT32_MAX))
         return;
     headMultipliers_.resize(size_t(reach) + 1);
     for (int64_t du = 1; du <= reach; ++du)
         headMultipliers_[size_t(du)] = DivideMultiplier(2 * du);
+    for (TEdgeCore& core : cores_)
+        core.HeadLines.resize(headMultipliers_.size());
 }
 
-bool TEdgeFrame::HeadLine(const TEdgeCore& core, uint8_t* marks, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const
+bool TEdgeFrame::HeadLine(TEdgeCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const
 {
-    // The canvas's rule (linerule.h) with the ends in its order, walked by
-    // the divided form of TCanvas's own walk from the first end: the same
+    // The canvas's rule (linerule.h) with the ends in its order, to be walked
+    // by the divided form of TCanvas's own walk from the first end: the same
     // pixels as TLineMask::Line, without its clipping, and the quotient's
-    // multiplier from a table.
-    const bool xMajor = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
-    int64_t u0 = xMajor ? x0 : y0, v0 = xMajor ? y0 : x0, u1 = xMajor ? x1 : y1, v1 = xMajor ? y1 : x1;
-    if (u0 > u1 || (u0 == u1 && v0 > v1)) {
-        std::swap(u0, u1);
-        std::swap(v0, v1);
-    }
-    const int shift = core.HeadShift;
-    const int64_t du = u1 - u0, dv = v1 - v0;
-    uint8_t* at = marks + (xMajor ? (v0 << shift) + u0 : (u0 << shift) + v0);
+    // multiplier from a table. Which axis is the longer and which end comes
+    // first are as good as random from line to line: both are chosen by
+    // masks, not branches.
+    const auto pick = [](int64_t mask, int64_t ifSet, int64_t ifClear) { return ifClear ^ ((ifSet ^ ifClear) & mask); };
+    const int64_t dx = x1 - x0, dy = y1 - y0;
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const int64_t major = -int64_t(xMajor);
+    // From end 0 to end 1 along u and v; end 1 comes first where u falls, or
+    // stays and v falls.
+    const int64_t du0 = pick(major, dx, dy), dv0 = pick(major, dy, dx);
+    const int64_t swap = -int64_t(du0 < 0 || (du0 == 0 && dv0 < 0));
+    const int64_t du = (du0 ^ swap) - swap, dv = (dv0 ^ swap) - swap;
+    const int64_t firstX = pick(swap, x1, x0), firstY = pick(swap, y1, y0);
+    const int64_t start = (firstY << core.HeadShift) + firstX;
     if (du == 0) {
-        *at = 1;
+        core.HeadMarks[size_t(start)] = 1;
         return true;
     }
     if (du >= int64_t(headMultipliers_.size()))
         return false;
-    const uint64_t m = headMultipliers_[size_t(du)];
-    const uint64_t step = uint64_t(2 * std::llabs(dv));
-    if (dv >= 0) {
-        const uint64_t p = DividedStart(du, 2 * du, true);
-        xMajor ? HeadWalk<true, true>(at, shift, du, p, step, m) : HeadWalk<false, true>(at, shift, du, p, step, m);
-    } else {
-        const uint64_t p = DividedStart(du, 2 * du, false);
-        xMajor ? HeadWalk<true, false>(at, shift, du, p, step, m) : HeadWalk<false, false>(at, shift, du, p, step, m);
-    }
+    core.HeadLines[size_t(du)].push_back({int32_t(start), int16_t(dv), int16_t(xMajor)});
     return true;
 }
 
@@ -108,36 +120,81 @@ int32_t TEdgeFrame::HeadNodes(double headPaints) const
     return head;
 }
 
-void TEdgeFrame::MarkHead(TEdgeCore& core)
+void TEdgeFrame::BatchHead(TEdgeCore& core, TLineMask& mask) const
 {
-    // Nothing here can fail between the first mark and the last clear, so the
-    // marks are all zero again for the next frame.
-    if (head_ == 0 || core.OpenX0 > core.OpenX1)
-        return;
+    // Lines with both ends in the core's columns and on the canvas go to the
+    // batches of the walk without clipping, the others into the mask now.
+    // With the AVX2 walk, the entries of a node in the columns and on the
+    // canvas are found eight at a time.
     const std::vector<TPoint>& positions = *in_.Positions;
-    const int64_t stride = int64_t(1) << core.HeadShift, right = core.Width - 1, bottom = height_ - 1;
-    uint8_t* marks = core.HeadMarks.data();
-    TLineMask mask(marks, int(core.Width), int(height_), int(stride));
-    // Lines with both ends in the core's columns and on the canvas take the
-    // walk without clipping.
-    const bool walk = !headMultipliers_.empty();
-    for (int32_t turn = 0; turn < head_; ++turn) {
-        const int32_t i = order_[size_t(turn)];
-        const int64_t ax = positions[size_t(i)].X - core.Left, ay = positions[size_t(i)].Y;
+    const int64_t right = core.Width - 1, bottom = height_ - 1;
+    const bool walk = !headMultipliers_.empty(), wide = walk && headWalk_ != HeadWalk;
+    for (int32_t i = 0; i < head_; ++i) {
+        const TPoint a = positions[size_t(i)];
+        const int64_t ax = a.X - core.Left, ay = a.Y;
         if (!WithinReach(core, ax, ay))
             continue;
-        for (const int32_t j : ListOf(i)) {
-            if (turns_[size_t(j)] <= turn)
-                continue; // drawn at j's turn
-            const TPoint b = positions[size_t(j)];
+        // The lines to lower numbers are drawn at their other end's turn.
+        const std::vector<int32_t>& list = ListOf(i);
+        const int32_t* later = list.data() + (std::upper_bound(list.begin(), list.end(), i) - list.begin());
+        const size_t count = size_t(list.data() + list.size() - later);
+        size_t done = 0;
+        if (wide && ax >= 0 && ax <= right && ay >= 0 && ay <= bottom) {
+            core.HeadEntries.resize(std::max(core.HeadEntries.size(), 4 * list.size()));
+            int32_t* du = core.HeadEntries.data();
+            int32_t *start = du + count, *dv = start + count, *xMajor = dv + count;
+            done = HeadEntriesAvx2(later, count, positions.data(), core.Left, a, core.HeadShift, right, bottom, du,
+                                   start, dv, xMajor);
+            for (size_t k = 0; k < done; ++k) {
+                if (du[k] > 0 && du[k] < int32_t(headMultipliers_.size())) {
+                    core.HeadLines[size_t(du[k])].push_back({start[k], int16_t(dv[k]), int16_t(xMajor[k])});
+                } else if (du[k] == 0) {
+                    core.HeadMarks[size_t(start[k])] = 1;
+                } else {
+                    const TPoint b = positions[size_t(later[k])];
+                    mask.Line(int32_t(ax), int32_t(ay), int32_t(b.X - core.Left), b.Y);
+                }
+            }
+        }
+        for (size_t k = done; k < count; ++k) {
+            const TPoint b = positions[size_t(later[k])];
             const int64_t bx = b.X - core.Left;
             if ((ax < 0 && bx < 0) || (ax > right && bx > right))
                 continue; // wholly in the other core's columns
             if (!walk || ax < 0 || ax > right || bx < 0 || bx > right || ay < 0 || ay > bottom || b.Y < 0 ||
-                b.Y > bottom || !HeadLine(core, marks, ax, ay, bx, b.Y))
+                b.Y > bottom || !HeadLine(core, ax, ay, bx, b.Y))
                 mask.Line(int32_t(ax), int32_t(ay), int32_t(bx), b.Y);
         }
     }
+}
+
+void TEdgeFrame::MarkHead(TEdgeCore& core)
+{
+    // The marks are all zero again for the next frame, and the batches empty,
+    // also where keeping a line in its batch fails for want of memory.
+    if (head_ == 0 || core.OpenX0 > core.OpenX1)
+        return;
+    uint8_t* marks = core.HeadMarks.data();
+    TLineMask mask(marks, int(core.Width), int(height_), int(int64_t(1) << core.HeadShift));
+    try {
+        BatchHead(core, mask);
+    } catch (...) {
+        std::fill(core.HeadMarks.begin(), core.HeadMarks.end(), uint8_t(0));
+        for (std::vector<THeadLine>& lines : core.HeadLines)
+            lines.clear();
+        throw;
+    }
+    // Batch by batch, each of one length.
+    const int64_t spare = int64_t(core.HeadMarks.size()) - 1;
+    for (size_t du = 1; du < core.HeadLines.size(); ++du) {
+        std::vector<THeadLine>& lines = core.HeadLines[du];
+        if (!lines.empty())
+            headWalk_(marks, lines.data(), lines.size(), int64_t(du), headMultipliers_[du], core.HeadShift, spare);
+        lines.clear();
+    }
+    // The spare bytes too are zero between frames: with another split they
+    // may lie within the next frame's rows.
+    std::fill(core.HeadMarks.end() - TileSide, core.HeadMarks.end(), uint8_t(0));
     GatherHead(core);
 }
 

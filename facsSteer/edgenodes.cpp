@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <thread>
 
 using namespace Tuning;
 
@@ -68,6 +69,29 @@ void TEdgeFrame::Order()
     }
 }
 
+void TEdgeFrame::OrderOnce()
+{
+    int expected = 0;
+    if (ordered_.compare_exchange_strong(expected, 1)) {
+        try {
+            Order();
+            GridNodes();
+        } catch (...) {
+            orderError_ = std::current_exception();
+            ordered_.store(3);
+            throw;
+        }
+        ordered_.store(2);
+        return;
+    }
+    // The other core makes them; it is about as far into the frame.
+    int now;
+    while ((now = ordered_.load()) == 1)
+        std::this_thread::yield();
+    if (now == 3)
+        std::rethrow_exception(orderError_);
+}
+
 void TEdgeFrame::DecideBox(TEdgeCore& core, int64_t x0, int64_t y0, int64_t x1, int64_t y1) const
 {
     // The box in the core's coordinates, within its open pixels: those not
@@ -85,11 +109,7 @@ void TEdgeFrame::DecideBox(TEdgeCore& core, int64_t x0, int64_t y0, int64_t x1, 
     for (int64_t ty = y0 >> TileShift; ty <= y1 >> TileShift; ++ty) {
         const uint32_t rows = span(ty * TileSide, y0, y1);
         for (int64_t tx = x0 >> TileShift; tx <= x1 >> TileShift; ++tx) {
-            const uint64_t columns = span(tx * TileSide, x0, x1);
-            uint64_t bits = 0;
-            for (int r = 0; r < TileSide; ++r)
-                if (rows >> r & 1)
-                    bits |= columns << (r * TileSide);
+            const uint64_t bits = TileBits(rows, span(tx * TileSide, x0, x1));
             const size_t at = size_t(ty * core.TilesW + tx);
             core.Bare[at] |= bits & ~core.Marks[at];
             Add(core, at, bits);

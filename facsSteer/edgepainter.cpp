@@ -62,9 +62,10 @@ void TEdgeFrame::Start(const TInput& input, const TEdgePainter& options, TTwoCor
     in_ = input;
     Prepare(in_.Canvas->Width(), in_.Canvas->Height(), options);
     head_ = HeadNodes(options.ForcedHeadPaints);
-    Order();
     PrepareHeadWalk();
-    GridNodes(options);
+    forcedSettleNodes_ = options.ForcedSettleNodes;
+    ordered_.store(0);
+    orderError_ = nullptr;
     canvas_.Hold();
     twoCores_ = &cores;
     cores.Start(job_);
@@ -110,8 +111,11 @@ void TEdgeFrame::Abandon()
 void TEdgeFrame::DrawCore(int part)
 {
     TEdgeCore& core = cores_[part];
+    LayTiles(core);
     // The first nodes into the byte mask and on into the tiles.
     MarkHead(core);
+    // The order of the others, made by one core.
+    OrderOnce();
     // The pixels it left open, each on its own.
     Settle(core);
     // The summed table of full tiles, for the skip tests.
@@ -156,6 +160,8 @@ void TEdgeFrame::Prepare(int width, int height, const TEdgePainter& options)
     openY1_ = std::min<int64_t>(maxY, height_ - 1);
     near_ = WithinNearBound(minX, minY) && WithinNearBound(maxX, maxY);
     unsettled_ = ChooseUnsettled(options.AllowAvx2, near_);
+    settleLines_ = ChooseSettleLines(options.AllowAvx2, near_, in_.Reach);
+    headWalk_ = ChooseHeadWalk(options.AllowAvx2);
 
     boxX0_ = minX;
     boxY0_ = minY;
@@ -204,14 +210,18 @@ void TEdgeFrame::PrepareCore(TEdgeCore& core, int64_t left, int64_t width, int64
     openArea_ += double(core.OpenX1 - core.OpenX0 + 1) * double(std::max<int64_t>(openY1_ - openY0_ + 1, 0));
     core.Filled = 0;
     core.Depth = -1;
-    core.Marks.resize(size_t(core.TilesW) * size_t(tilesH_));
-    core.Bare.assign(core.Marks.size(), 0);
     // A row of the byte mask a power of two long, so that the head's walk
     // finds a row by a shift.
     core.HeadShift = TileShift;
     while ((int64_t(1) << core.HeadShift) < core.TilesW * TileSide)
         ++core.HeadShift;
-    core.HeadMarks.resize((size_t(1) << core.HeadShift) * size_t(tilesH_) * TileSide);
+    core.HeadMarks.resize((size_t(1) << core.HeadShift) * size_t(tilesH_) * TileSide + TileSide);
+}
+
+void TEdgeFrame::LayTiles(TEdgeCore& core) const
+{
+    core.Marks.resize(size_t(core.TilesW) * size_t(tilesH_));
+    core.Bare.assign(core.Marks.size(), 0);
     // Per tile, the open pixels are those of its open columns in its open rows.
     const auto openBits = [](int64_t first, int64_t from, int64_t to) {
         uint32_t bits = 0;
@@ -222,11 +232,7 @@ void TEdgeFrame::PrepareCore(TEdgeCore& core, int64_t left, int64_t width, int64
     for (int64_t ty = 0; ty < tilesH_; ++ty) {
         const uint32_t rowsOpen = openBits(ty * TileSide, openY0_, openY1_);
         for (int64_t tx = 0; tx < core.TilesW; ++tx) {
-            const uint64_t columnsOpen = openBits(tx * TileSide, core.OpenX0, core.OpenX1);
-            uint64_t open = 0;
-            for (int r = 0; r < TileSide; ++r)
-                if (rowsOpen >> r & 1)
-                    open |= columnsOpen << (r * TileSide);
+            const uint64_t open = TileBits(rowsOpen, openBits(tx * TileSide, core.OpenX0, core.OpenX1));
             core.Marks[size_t(ty * core.TilesW + tx)] = ~open;
         }
     }

@@ -30,28 +30,36 @@
 // drawn, and such a pixel still unmarked is decided bare.
 //
 // The phases of a frame, Start to Finish (the file in brackets):
-//  1. Preparation (edgepainter.cpp): the box of all positions; the columns
-//     split between the two cores where last frame's times say both would
-//     end together (rounded to a multiple of the tile's side; a forced split
-//     is taken as it is); per core, the tile words marked outside the box,
-//     clear inside. Each core lays its own tiles from its own first column.
-//     The head and the turns (edgehead.cpp, edgenodes.cpp): a counting sort
-//     by depth.
+//  1. Preparation (edgepainter.cpp), in Start, before the second core sets
+//     off: the box of all positions; the columns split between the two
+//     cores where last frame's times say both would end together (rounded
+//     to a multiple of the tile's side; a forced split is taken as it is);
+//     how many nodes the head takes. Then each core on its own lays its tile
+//     words, marked outside the box, clear inside, from its own first
+//     column. The turns (edgenodes.cpp, a counting sort by depth) and the
+//     settling's cells are made after the head by whichever core comes to
+//     them first (OrderOnce); the head needs neither.
 //  2. The head's byte mask (edgehead.cpp): the first nodes by number, until
 //     their lines are expected to paint each pixel in reach HeadPaints times
-//     (more the denser the plate), go plainly into a byte per pixel
-//     (TLineMask), gathered into the tile words a tile's row per multiply.
-//     Lines from all over the plate paint most of it, the rim included.
-//     A line with both ends in the core's columns and on the canvas takes
-//     a walk of its own (HeadLine): the divided walk of the line rule, the
-//     mask's rows a power of two apart, the multiplier from a table made
-//     once a frame, no clipping; the others TLineMask::Line.
+//     (more the denser the plate), go plainly into a byte per pixel,
+//     gathered into the tile words a tile's row per multiply. Lines from
+//     all over the plate paint most of it, the rim included. A line with
+//     both ends in the core's columns and on the canvas takes a walk of its
+//     own: its axes and first end picked without a branch (HeadLine; with
+//     AVX2 eight lines of a node at a time, HeadEntriesAvx2), it waits in
+//     the batch of its length, and each batch is walked by the
+//     divided walk of the line rule (THeadWalk), the mask's rows a power of
+//     two apart, the multiplier from a table made once a frame, no
+//     clipping; with AVX2 eight pixels a step, one loop for all four
+//     directions, as many steps for every line of a batch. The others take
+//     TLineMask::Line at once.
 //  2b. The open pixels settled (edgesettle.cpp): each pixel the head left
 //     open, deep enough in the box, is decided on its own. The nodes after
-//     the head are sorted into cells of SettleSide pixels (Start); the
+//     the head are sorted into cells of SettleSide pixels (OrderOnce); the
 //     pixel looks at them ring by ring from its own cell, nearest first,
 //     and tests every line of each against the line rule at its column
-//     (or row): one that covers it marks it. Near the pixel, a node's lines
+//     (or row), eight lines at a time with AVX2 (SettleLines): one that
+//     covers it marks it. Near the pixel, a node's lines
 //     are the likeliest to pass, so almost every such pixel is marked by
 //     the first node's. Having looked at every node within reach / 2 + 1
 //     of it and found none, it is decided bare; past SettleNodes nodes it
@@ -106,7 +114,8 @@
 //    of it along both axes: a full box, or a covered square, settles it;
 //  - the walker, the byte mask, the head's walk and the settling test
 //    follow the canvas's rule to the pixel (platform/linerule.h), ends
-//    ordered alike;
+//    ordered alike; the eight-wide head walk's lanes past a line's end
+//    write a spare byte after the mask's rows, which no gather reads;
 //  - a pixel settled on its own is right both ways: marked only when a
 //    line covers it; bare only when no line after the head does, and the
 //    head's are all drawn. A line through a pixel passes it at a share t of
@@ -126,7 +135,8 @@
 //    multiple of the tile's side (the tests force odd ones); a node off the
 //    core's columns has its turn there all the same, since its lines do not
 //    reach them; the canvas is painted only once the frame has handed it
-//    over.
+//    over; the order and the cells are written by one core before
+//    either core reads them (OrderOnce), and the head reads neither.
 //
 // What it costs. The head costs its lines (HeadPaints times the plate);
 // preparation, the cells, the bare rings, the summed tables and the paint
@@ -160,7 +170,9 @@
 //  - depths from DepthCap on count as one: pixels that deep are never
 //    decided bare (they are far off any canvas);
 //  - AVX2 where the processor has it and AllowAvx2 is set, chosen once per
-//    frame, not in the loops;
+//    frame, not in the loops (the filter of a node's lines, the head's
+//    entries and walk, the settling's test of a node's lines, this one only
+//    for lines within SettleLinesWideReach, whose products fit 32 bits);
 //  - a line with 2 x (its length along the longer axis) above the walk's
 //    largest exact divisor (DividedMaxDen in edgewalk.cpp, 21845, so
 //    lines longer than 10922 pixels): the carried walk; a run with pixels

@@ -28,7 +28,25 @@ bool Covers(TPoint a, TPoint b, int64_t px, int64_t py)
 
 } // namespace
 
-void TEdgeFrame::GridNodes(const TEdgePainter& options)
+bool SettleLines(const int32_t* list, size_t n, const TPoint* positions, const int32_t* turns, int32_t head, TPoint a,
+                 int64_t px, int64_t py)
+{
+    for (size_t k = 0; k < n; ++k) {
+        const int32_t j = list[k];
+        const TPoint b = positions[size_t(j)];
+        if ((a.X < px) == (b.X < px) && a.X != px && b.X != px)
+            continue; // both ends on one side
+        if ((a.Y < py) == (b.Y < py) && a.Y != py && b.Y != py)
+            continue;
+        if (turns[j] < head)
+            continue; // drawn in the head
+        if (Covers(a, b, px, py))
+            return true;
+    }
+    return false;
+}
+
+void TEdgeFrame::GridNodes()
 {
     // The nodes after the head by the cell of side SettleSide they lie in,
     // within the box of all positions: a counting sort. None where the box
@@ -37,14 +55,14 @@ void TEdgeFrame::GridNodes(const TEdgePainter& options)
     const std::vector<TPoint>& positions = *in_.Positions;
     const int32_t placed = int32_t(order_.size());
     cellsW_ = cellsH_ = 0;
-    settleBudget_ = options.ForcedSettleNodes >= 0 ? options.ForcedSettleNodes : Tuning::Edges::SettleNodes;
-    settleDepth_ = options.ForcedSettleNodes >= 0
+    settleBudget_ = forcedSettleNodes_ >= 0 ? forcedSettleNodes_ : Tuning::Edges::SettleNodes;
+    settleDepth_ = forcedSettleNodes_ >= 0
                        ? 0
                        : int64_t(Tuning::Edges::SettleDepthShare * (double(in_.Reach) + 1.0));
     if (settleBudget_ == 0 || !near_ || head_ == 0 || head_ >= placed || in_.Reach > Tuning::Edges::SettleMaxReach)
         return;
     settleWork_ = -1;
-    if (options.ForcedSettleNodes < 0) {
+    if (forcedSettleNodes_ < 0) {
         // Where the lines after the head are few, an open pixel is often
         // bare, and finding so costs more than the turns take.
         int64_t lines = 0;
@@ -108,17 +126,8 @@ int TEdgeFrame::SettlePixel(int64_t px, int64_t py, int64_t& work) const
             if (budget < 0)
                 return -1;
             work += int64_t(list.size());
-            for (const int32_t j : list) {
-                const TPoint b = positions[size_t(j)];
-                if ((a.X < px) == (b.X < px) && a.X != px && b.X != px)
-                    continue; // both ends on one side
-                if ((a.Y < py) == (b.Y < py) && a.Y != py && b.Y != py)
-                    continue;
-                if (turns_[size_t(j)] < head_)
-                    continue; // drawn in the head
-                if (Covers(a, b, px, py))
-                    return 1;
-            }
+            if (settleLines_(list.data(), list.size(), positions.data(), turns_.data(), head_, a, px, py))
+                return 1;
         }
         return 0;
     };

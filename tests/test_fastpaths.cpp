@@ -846,6 +846,51 @@ private slots:
         }
     }
 
+    // The head's walk writes what lies past a line's end to a byte after the
+    // mask's rows. When the split moves and the first core's rows grow
+    // longer, that byte lies within them (here on pixel (7, 57), which no
+    // line covers): it must not come back as a mark.
+    void painterKeepsNoMarkWhenTheSplitMoves()
+    {
+        const std::vector<TPoint> placed = {{0, 0}, {20, 0}, {0, 100}, {20, 100}};
+        const std::vector<std::vector<int32_t>> lists = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
+        TNodeList nodes;
+        std::vector<std::unique_ptr<TBaseShape>> owned;
+        for (size_t i = 0; i < lists.size(); ++i) {
+            owned.push_back(std::make_unique<TBaseShape>());
+            owned.back()->Neighbors = lists[i];
+            nodes.Add(owned.back().get());
+        }
+        TBitmap painted(770, 451), drawn(770, 451);
+        TTwoCores cores;
+        for (const bool avx2 : {true, false}) {
+            TEdgePainter painter;
+            painter.AllowAvx2 = avx2;
+            painter.ForcedHeadPaints = 1e9; // every line in the head
+            for (const int64_t split : {int64_t(100), int64_t(770)}) {
+                painter.ForcedSplit = split;
+                for (TBitmap* bitmap : {&painted, &drawn}) {
+                    bitmap->Canvas().Brush.Color = clBlack;
+                    bitmap->Canvas().Pen.Color = clBlack;
+                    bitmap->Canvas().Rectangle(0, 0, 770, 451);
+                }
+                painter.Paint(painted.Canvas(), nodes, placed, 100, clMaroon, cores);
+                TCanvas& b = drawn.Canvas();
+                b.Pen.Color = clMaroon;
+                for (size_t i = 0; i < lists.size(); ++i)
+                    for (const int32_t j : lists[i]) {
+                        b.MoveTo(placed[i].X, placed[i].Y);
+                        b.LineTo(placed[size_t(j)].X, placed[size_t(j)].Y);
+                    }
+                const QByteArray what = "split " + QByteArray::number(qlonglong(split)) + (avx2 ? ", AVX2" : "");
+                QVERIFY2(painted.Canvas().Pixel(7, 57) == drawn.Canvas().Pixel(7, 57), what + ", pixel (7, 57)");
+                for (int y = 0; y < 451; ++y)
+                    QVERIFY2(std::memcmp(painted.Canvas().ScanLine(y), b.ScanLine(y), 770 * sizeof(uint32_t)) == 0,
+                             what + ", row " + QByteArray::number(y));
+            }
+        }
+    }
+
     // In a frame the first core draws the nodes while the second starts on
     // the edges: the edges still go over the nodes. A frame abandoned after
     // the start paints nothing of them, and the next frames are whole.
