@@ -90,19 +90,20 @@ void TPlate::StepFrame()
 void TPlate::Step()
 {
     TPhaseClock clock(Profile);
-    // Graph from the positions at the start of the frame, then the spacing
-    // it asks for: new velocities, and the frame's draws from RandomInt.
+    // Graph from the positions at the start of the frame.
     RebuildGraph();
-    SpaceNodes();
-    clock.Lap(&TFrameProfile::RebuildMs);
 
     // The edges are drawn from the graph alone: on a dense plate the second
-    // core starts on them now. Move, search over the moved nodes and draw
-    // them off the screen meanwhile; the edges then go over the nodes.
+    // core starts on them now. Space, move, search over the moved nodes and
+    // draw them off the screen meanwhile; the edges then go over the nodes.
     const TEdgePlan edges = StartEdges();
     PathFound = false;
     SearchFresh = false;
     try {
+        // The spacing the graph asks for: new velocities, and the frame's
+        // draws from RandomInt.
+        SpaceNodes();
+        clock.Lap(&TFrameProfile::RebuildMs);
         MoveNodes();
         clock.Lap(&TFrameProfile::MoveMs);
         if (edges.Way != TEdgeWay::Painter && Nodes.Count() >= Tuning::Frame::NodesBesideSearchMin) {
