@@ -244,6 +244,43 @@ void MeasureEveryPair(const std::vector<TPoint>& points, int32_t attach, std::ve
         }
 }
 
+// Nodes with hand-made lists, for the painter alone.
+struct THandNodes {
+    TNodeList Nodes;
+    std::vector<std::unique_ptr<TBaseShape>> Owned;
+    explicit THandNodes(const std::vector<std::vector<int32_t>>& lists)
+    {
+        for (const std::vector<int32_t>& list : lists) {
+            Owned.push_back(std::make_unique<TBaseShape>());
+            Owned.back()->Neighbors = list;
+            Nodes.Add(Owned.back().get());
+        }
+    }
+};
+
+// On black bitmaps: the painter's picture of the hand-made lists on painted,
+// every listed line drawn on the canvas on drawn, compared row by row.
+void PaintAgainstListedLines(TEdgePainter& painter, const THandNodes& hand, const std::vector<TPoint>& placed,
+                             int32_t reach, TBitmap& painted, TBitmap& drawn, TTwoCores& cores, const QByteArray& what)
+{
+    for (TBitmap* bitmap : {&painted, &drawn}) {
+        bitmap->Canvas().Brush.Color = clBlack;
+        bitmap->Canvas().Pen.Color = clBlack;
+        bitmap->Canvas().Rectangle(0, 0, 770, 451);
+    }
+    painter.Paint(painted.Canvas(), hand.Nodes, placed, reach, clMaroon, cores);
+    TCanvas& b = drawn.Canvas();
+    b.Pen.Color = clMaroon;
+    for (int32_t i = 0; i < hand.Nodes.Count(); ++i)
+        for (const int32_t j : hand.Nodes[i]->Neighbors) {
+            b.MoveTo(placed[size_t(i)].X, placed[size_t(i)].Y);
+            b.LineTo(placed[size_t(j)].X, placed[size_t(j)].Y);
+        }
+    for (int y = 0; y < 451; ++y)
+        QVERIFY2(std::memcmp(painted.Canvas().ScanLine(y), b.ScanLine(y), 770 * sizeof(uint32_t)) == 0,
+                 what + ", row " + QByteArray::number(y));
+}
+
 } // namespace
 
 class TestFastPaths : public QObject {
@@ -810,15 +847,7 @@ private slots:
     void painterSettlesALineFromItsNearerEnd()
     {
         const std::vector<TPoint> placed = {{100, 200}, {50, 100}, {90, 110}, {100, 150}, {110, 200}};
-        const std::vector<std::vector<int32_t>> lists = {{4}, {2}, {1}, {}, {0}};
-        const int32_t reach = 60;
-        TNodeList nodes;
-        std::vector<std::unique_ptr<TBaseShape>> owned;
-        for (size_t i = 0; i < lists.size(); ++i) {
-            owned.push_back(std::make_unique<TBaseShape>());
-            owned.back()->Neighbors = lists[i];
-            nodes.Add(owned.back().get());
-        }
+        const THandNodes hand({{4}, {2}, {1}, {}, {0}});
         TBitmap painted(770, 451), drawn(770, 451);
         TTwoCores cores;
         for (const int64_t split : {int64_t(-1), int64_t(0), int64_t(88)}) {
@@ -826,23 +855,9 @@ private slots:
             painter.ForcedSplit = split;
             painter.ForcedHeadPaints = 1e-9; // node 0 alone
             painter.ForcedSettleNodes = INT64_MAX;
-            for (TBitmap* bitmap : {&painted, &drawn}) {
-                bitmap->Canvas().Brush.Color = clBlack;
-                bitmap->Canvas().Pen.Color = clBlack;
-                bitmap->Canvas().Rectangle(0, 0, 770, 451);
-            }
-            painter.Paint(painted.Canvas(), nodes, placed, reach, clMaroon, cores);
-            TCanvas& b = drawn.Canvas();
-            b.Pen.Color = clMaroon;
-            for (size_t i = 0; i < lists.size(); ++i)
-                for (const int32_t j : lists[i]) {
-                    b.MoveTo(placed[i].X, placed[i].Y);
-                    b.LineTo(placed[size_t(j)].X, placed[size_t(j)].Y);
-                }
+            PaintAgainstListedLines(painter, hand, placed, 60, painted, drawn, cores,
+                                    "split " + QByteArray::number(qlonglong(split)));
             QCOMPARE(painted.Canvas().Pixel(89, 110), TColor(clMaroon));
-            for (int y = 0; y < 451; ++y)
-                QVERIFY2(std::memcmp(painted.Canvas().ScanLine(y), b.ScanLine(y), 770 * sizeof(uint32_t)) == 0,
-                         "split " + QByteArray::number(qlonglong(split)) + ", row " + QByteArray::number(y));
         }
     }
 
@@ -853,14 +868,7 @@ private slots:
     void painterKeepsNoMarkWhenTheSplitMoves()
     {
         const std::vector<TPoint> placed = {{0, 0}, {20, 0}, {0, 100}, {20, 100}};
-        const std::vector<std::vector<int32_t>> lists = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
-        TNodeList nodes;
-        std::vector<std::unique_ptr<TBaseShape>> owned;
-        for (size_t i = 0; i < lists.size(); ++i) {
-            owned.push_back(std::make_unique<TBaseShape>());
-            owned.back()->Neighbors = lists[i];
-            nodes.Add(owned.back().get());
-        }
+        const THandNodes hand({{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}});
         TBitmap painted(770, 451), drawn(770, 451);
         TTwoCores cores;
         for (const bool avx2 : {true, false}) {
@@ -869,24 +877,9 @@ private slots:
             painter.ForcedHeadPaints = 1e9; // every line in the head
             for (const int64_t split : {int64_t(100), int64_t(770)}) {
                 painter.ForcedSplit = split;
-                for (TBitmap* bitmap : {&painted, &drawn}) {
-                    bitmap->Canvas().Brush.Color = clBlack;
-                    bitmap->Canvas().Pen.Color = clBlack;
-                    bitmap->Canvas().Rectangle(0, 0, 770, 451);
-                }
-                painter.Paint(painted.Canvas(), nodes, placed, 100, clMaroon, cores);
-                TCanvas& b = drawn.Canvas();
-                b.Pen.Color = clMaroon;
-                for (size_t i = 0; i < lists.size(); ++i)
-                    for (const int32_t j : lists[i]) {
-                        b.MoveTo(placed[i].X, placed[i].Y);
-                        b.LineTo(placed[size_t(j)].X, placed[size_t(j)].Y);
-                    }
                 const QByteArray what = "split " + QByteArray::number(qlonglong(split)) + (avx2 ? ", AVX2" : "");
+                PaintAgainstListedLines(painter, hand, placed, 100, painted, drawn, cores, what);
                 QVERIFY2(painted.Canvas().Pixel(7, 57) == drawn.Canvas().Pixel(7, 57), what + ", pixel (7, 57)");
-                for (int y = 0; y < 451; ++y)
-                    QVERIFY2(std::memcmp(painted.Canvas().ScanLine(y), b.ScanLine(y), 770 * sizeof(uint32_t)) == 0,
-                             what + ", row " + QByteArray::number(y));
             }
         }
     }
