@@ -106,26 +106,26 @@ void TPlate::Step()
         clock.Lap(&TFrameProfile::RebuildMs);
         MoveNodes();
         clock.Lap(&TFrameProfile::MoveMs);
-        if (edges.Way != TEdgeWay::Painter && Nodes.Count() >= Tuning::Frame::NodesBesideSearchMin) {
-            // The second core is free until the edges: it searches while
-            // this one draws the nodes. The search's ends take their looks
-            // first; the search then changes nothing the drawing reads.
-            const bool search = Nodes.Count() > 1 && BeginSearch();
+        // The second core is free until the edges unless the painter has it:
+        // then it searches while this one draws the nodes. The search's ends
+        // take their looks first; the search then changes nothing the
+        // drawing reads.
+        const bool beside = edges.Way != TEdgeWay::Painter && Nodes.Count() >= Tuning::Frame::NodesBesideSearchMin;
+        if (beside) {
+            const bool search = BeginSearch();
             cores_.Run([&](int part) {
                 if (part == 0)
                     DrawNodes(BackBuffer->Canvas());
                 else if (search)
                     RunSearch();
             });
-            SearchFresh = true;
-            clock.Lap(&TFrameProfile::SearchMs);
-        } else {
-            if (Nodes.Count() > 1)
-                FindPath();
-            SearchFresh = true;
-            clock.Lap(&TFrameProfile::SearchMs);
-            DrawNodes(BackBuffer->Canvas());
+        } else if (Nodes.Count() > 1) {
+            FindPath();
         }
+        SearchFresh = true;
+        clock.Lap(&TFrameProfile::SearchMs);
+        if (!beside)
+            DrawNodes(BackBuffer->Canvas());
     } catch (...) {
         AbandonEdges(edges);
         throw;
